@@ -1,0 +1,64 @@
+#include "render/Texture2D.h"
+
+#include "base/Log.h"
+#include "director/Director.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
+
+namespace eng {
+
+namespace {
+constexpr uint32_t kNearest = 0x2600, kLinear = 0x2601, kLinearMipmapLinear = 0x2703;
+
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+}  // namespace
+
+Texture2D::~Texture2D() {
+    if (Renderer* r = Director::getInstance()->getRenderer()) r->textureReleased(this);
+}
+
+bool Texture2D::initWithImage(const Image* image) {
+    if (!image || !image->getData()) {
+        log("Texture2D: no image to make a texture of");
+        return false;
+    }
+    return initWithData(image->getData(), image->getWidth(), image->getHeight());
+}
+
+bool Texture2D::initWithData(const uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) {
+        log("Texture2D: pixel data of %dx%d ignored", width, height);
+        return false;
+    }
+    updatePixels(rgba, width, height);
+    return true;
+}
+
+void Texture2D::updatePixels(const uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) {
+        log("Texture2D: pixel update of %dx%d ignored", width, height);
+        return;
+    }
+    _width = width;
+    _height = height;
+    _pixels.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    ++_version;
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    TexParams p = _params;
+    p.minFilter = _mipmaps ? kLinearMipmapLinear : kLinear;
+    p.magFilter = kLinear;
+    setTexParameters(p);
+}
+
+void Texture2D::setAliasTexParameters() {
+    TexParams p = _params;
+    p.minFilter = kNearest;
+    p.magFilter = kNearest;
+    setTexParameters(p);
+}
+
+bool Texture2D::isPowerOfTwo() const { return powerOfTwo(_width) && powerOfTwo(_height); }
+
+}  // namespace eng

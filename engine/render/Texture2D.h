@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "base/Ref.h"
+
+namespace eng {
+
+class Image;
+
+// A picture the renderer can draw. Keeps its pixels (RGBA8, rows from the top) so that
+// backends can upload them when they need to and tests can read them.
+class Texture2D : public Ref {
+public:
+    Texture2D() = default;
+    ~Texture2D() override;
+    bool initWithImage(const Image* image);
+    bool initWithData(const uint8_t* rgba, int width, int height);
+
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    // Replaces the pixels (same or new size); backends re-upload.
+    void updatePixels(const uint8_t* rgba, int width, int height);
+    uint64_t getVersion() const { return _version; }
+
+    struct TexParams {
+        uint32_t minFilter = 0x2601;  // LINEAR
+        uint32_t magFilter = 0x2601;
+        uint32_t wrapS = 0x812F;      // CLAMP_TO_EDGE
+        uint32_t wrapT = 0x812F;
+    };
+    void setTexParameters(const TexParams& p) { _params = p; ++_version; }
+    const TexParams& getTexParameters() const { return _params; }
+    void setAntiAliasTexParameters();
+    void setAliasTexParameters();
+    void generateMipmap() { _mipmaps = true; ++_version; }
+    bool hasMipmaps() const { return _mipmaps; }
+    bool hasPremultipliedAlpha() const { return _premultiplied; }
+    void setPremultipliedAlpha(bool on) { _premultiplied = on; }
+    bool isPowerOfTwo() const;
+    // Upside-down storage: render textures keep their rows bottom-up.
+    void setFlippedStorage(bool on) { _flippedStorage = on; }
+    bool isFlippedStorage() const { return _flippedStorage; }
+
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& p) { _path = p; }
+
+    // Opaque slot for the renderer backend's own object.
+    void* getBackendHandle() const { return _backendHandle; }
+    void setBackendHandle(void* h) { _backendHandle = h; }
+
+private:
+    std::vector<uint8_t> _pixels;
+    int _width = 0, _height = 0;
+    TexParams _params;
+    bool _mipmaps = false;
+    bool _premultiplied = false;
+    bool _flippedStorage = false;
+    uint64_t _version = 1;
+    std::string _path;
+    void* _backendHandle = nullptr;
+};
+
+}  // namespace eng

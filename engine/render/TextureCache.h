@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Texture2D;
+
+// Textures by full path, loaded synchronously.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    // Null (and one log line) for a missing or undecodable picture.
+    Texture2D* addImage(const std::string& path);
+    // By the name given to addImage or by its full path; null when not cached.
+    Texture2D* getTextureForKey(const std::string& path) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& path);
+    // Drops the textures that nothing but the cache holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return _order.size(); }
+
+private:
+    TextureCache() = default;
+    void eraseAt(size_t index);
+
+    std::unordered_map<std::string, Texture2D*> _textures;  // retained
+    std::vector<std::string> _order;  // full paths in the order they were added
+};
+
+}  // namespace eng

@@ -1,0 +1,307 @@
+#include "HostRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "RegisteredNames.h"
+#include "SceneInspector.h"
+#include "app/Application.h"
+#include "audio/AudioEngine.h"
+#include "base/AutoreleasePool.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "base/Trace.h"
+#include "director/Director.h"
+#include "director/GLView.h"
+#include "event/Event.h"
+#include "node/Scene.h"
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
+#include "render/Image.h"
+#include "render/Renderer.h"
+
+namespace host {
+
+namespace {
+
+// The GL renderer is not built yet; headless runs draw nothing until it is.
+constexpr const char* kRendererName = "null";
+
+using Phase = eng::Director::TouchPhase;
+
+}  // namespace
+
+HostRunner::HostRunner(HostOptions options) : _options(std::move(options)) {}
+
+HostRunner::~HostRunner() = default;
+
+int HostRunner::run(eng::Application& app, const Script& script) {
+    _app = &app;
+    std::string error;
+    if (!start(error)) {
+        std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
+        teardown();
+        return 2;
+    }
+
+    hostLine("launch");
+    eng::Trace::write("registry", {{"names", registeredNames()}});
+
+    auto* director = eng::Director::getInstance();
+    app.drawingSurfaceAttributes();
+    director->setOpenGLView(eng::GLView::create(_options.frameSize));
+    _renderer = eng::createRenderer(kRendererName);
+    director->setRenderer(_renderer.get());
+    if (!app.launchFinished()) {
+        eng::log("host: the application did not finish launching");
+        teardown();
+        return 1;
+    }
+
+    // The launch frame: the first scene enters before the script's first command.
+    frame();
+    for (const ScriptCommand& c : script.commands()) {
+        if (_stopped) break;
+        execute(c);
+    }
+    // Without a script the game runs until --seconds, if given.
+    if (script.commands().empty() && _options.seconds > 0)
+        while (frame()) {
+        }
+    if (!_stopped) stop("script");
+    teardown();
+    return 0;
+}
+
+bool HostRunner::start(std::string& error) {
+    // Headless opens nothing a person would see or hear; an explicit choice in the environment wins.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    if (!_data.open(_options.dataDir, _options.headless, error)) return false;
+    if (!_options.tracePath.empty() && !_trace.open(_options.tracePath)) {
+        error = "cannot write the trace file \"" + _options.tracePath + "\"";
+        return false;
+    }
+
+    auto* director = eng::Director::getInstance();
+    director->reset();
+    eng::AudioEngine::getInstance()->reset();
+    _clockStartMicros = _options.clockStartMillis * 1000;
+    _clockOffsetMicros = 0;
+    _clock.setMicros(_clockStartMicros);
+    _clock.install();
+    eng::Random::seed(_options.seed);
+    eng::Trace::setTime(0, 0);
+
+    auto* files = eng::FileUtils::getInstance();
+    files->setAssetRoot(_options.assetsDir.empty() ? _options.programDir + "assets" : _options.assetsDir);
+    files->setSearchPaths({});
+    files->setWritablePath(_data.storagePath());
+    eng::UserDefault::getInstance()->setFilePath(_data.storeFile());
+    eng::AudioEngine::getInstance()->setBackend(eng::createAudioBackend(_options.audioBackend));
+    return true;
+}
+
+void HostRunner::teardown() {
+    auto* director = eng::Director::getInstance();
+    // Scenes exit inside the trace, so what they do on the way out is seen.
+    director->reset();
+    _trace.close();
+    director->setRenderer(nullptr);
+    _renderer.reset();
+    eng::AudioEngine::getInstance()->reset();
+    eng::AudioEngine::getInstance()->setBackend(nullptr);
+    // The data folder may be a temp one that is about to go.
+    eng::UserDefault::getInstance()->setFilePath("");
+    eng::WallClock::setSource(nullptr);
+    eng::AutoreleasePool::getInstance()->clear();
+    _app = nullptr;
+}
+
+bool HostRunner::frame() {
+    if (_stopped) return false;
+    auto* director = eng::Director::getInstance();
+    if (_options.seconds > 0 && director->getTotalTime() >= _options.seconds - 1e-9) {
+        stop("seconds");
+        return false;
+    }
+    // Derived from the frame count, so the clock does not drift by rounding 1/60 s each frame.
+    int64_t frameMicros = std::llround(static_cast<double>(director->getTotalFrames()) * 1e6 * kFrameSeconds);
+    _clock.setMicros(_clockStartMicros + _clockOffsetMicros + frameMicros);
+    director->mainLoop(kFrameSeconds);
+    ++_framesRun;
+    // Lines written between frames carry the frame that will see their effect.
+    eng::Trace::setTime(director->getTotalTime(), static_cast<int64_t>(director->getTotalFrames()));
+    if (director->isEnded()) {
+        hostLine("end");
+        _stopped = true;
+        _stopReason = "end";
+        return false;
+    }
+    return true;
+}
+
+bool HostRunner::frames(int64_t n) {
+    for (int64_t i = 0; i < n; ++i)
+        if (!frame()) return false;
+    return !_stopped;
+}
+
+void HostRunner::stop(const char* reason) {
+    eng::Trace::write("host", {{"event", "quit"}, {"reason", reason}});
+    _stopped = true;
+    _stopReason = reason;
+}
+
+void HostRunner::hostLine(const char* event) {
+    eng::Trace::Fields f = {{"event", event}};
+    if (std::string(event) == "launch") {
+        f["size"] = {static_cast<int>(_options.frameSize.width), static_cast<int>(_options.frameSize.height)};
+        f["seed"] = _options.seed;
+        f["clock_start"] = _options.clockStartMillis;
+    }
+    eng::Trace::write("host", f);
+}
+
+eng::Vec2 HostRunner::toDesign(double x, double y) const {
+    eng::Vec2 framePoint(static_cast<float>(x), static_cast<float>(y));
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    return view ? view->frameToDesign(framePoint) : framePoint;
+}
+
+void HostRunner::touch(Phase phase, const eng::Vec2& designPoint) {
+    eng::Director::getInstance()->queueTouch(phase, designPoint);
+    frame();
+}
+
+void HostRunner::tapAt(const eng::Vec2& p) {
+    touch(Phase::Began, p);
+    if (!_stopped) touch(Phase::Ended, p);
+}
+
+void HostRunner::drag(const eng::Vec2& from, const eng::Vec2& to, double seconds) {
+    touch(Phase::Began, from);
+    int64_t steps = std::max<int64_t>(1, std::llround(seconds / kFrameSeconds));
+    for (int64_t i = 1; i <= steps && !_stopped; ++i) {
+        float k = static_cast<float>(i) / static_cast<float>(steps);
+        touch(Phase::Moved, from + (to - from) * k);
+    }
+    if (!_stopped) touch(Phase::Ended, to);
+}
+
+void HostRunner::execute(const ScriptCommand& c) {
+    using Op = ScriptCommand::Op;
+    auto* director = eng::Director::getInstance();
+    const auto& n = c.numbers;
+    switch (c.op) {
+        case Op::Invalid:
+            eng::log("script line %d: %s; skipped", c.line, c.text.c_str());
+            break;
+        case Op::Wait:
+            frames(std::llround(n[0] / kFrameSeconds));
+            break;
+        case Op::Frames:
+            frames(static_cast<int64_t>(n[0]));
+            break;
+        case Op::Down:
+            touch(Phase::Began, toDesign(n[0], n[1]));
+            break;
+        case Op::Move:
+            touch(Phase::Moved, toDesign(n[0], n[1]));
+            break;
+        case Op::Up:
+            touch(Phase::Ended, toDesign(n[0], n[1]));
+            break;
+        case Op::Tap:
+            tapAt(toDesign(n[0], n[1]));
+            break;
+        case Op::Drag:
+            drag(toDesign(n[0], n[1]), toDesign(n[2], n[3]), n[4]);
+            break;
+        case Op::TapNode: {
+            eng::Node* node = SceneInspector::frontMostVisible(director->getRunningScene(), c.text);
+            if (!node) {
+                eng::log("script line %d: no visible node named \"%s\" to tap", c.line, c.text.c_str());
+                break;
+            }
+            tapAt(SceneInspector::worldCentre(node));
+            break;
+        }
+        case Op::Back:
+            director->queueKey(eng::KeyCode::Back, true);
+            director->queueKey(eng::KeyCode::Back, false);
+            frame();
+            break;
+        case Op::Background:
+            if (_inBackground) {
+                eng::log("script line %d: already in the background", c.line);
+                break;
+            }
+            _inBackground = true;
+            hostLine("background");
+            _app->enteredBackground();
+            break;
+        case Op::Foreground:
+            if (!_inBackground) {
+                eng::log("script line %d: not in the background", c.line);
+                break;
+            }
+            _inBackground = false;
+            hostLine("foreground");
+            _app->willEnterForeground();
+            break;
+        case Op::Clock: {
+            int64_t delta = std::llround(n[0] * 1e6);
+            _clockOffsetMicros += delta;
+            _clock.setMicros(_clock.micros() + delta);
+            break;
+        }
+        case Op::Screenshot:
+            screenshot(c.text);
+            break;
+        case Op::Dump:
+            dump();
+            break;
+        case Op::Quit:
+            stop("quit");
+            break;
+    }
+}
+
+void HostRunner::screenshot(const std::string& name) {
+    std::string file;
+    auto* director = eng::Director::getInstance();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (_options.screenshotsDir.empty()) {
+        eng::log("screenshot %s: no --screenshots folder given", name.c_str());
+    } else if (director->drawScene(), !_renderer || !_renderer->readFrame(rgba, w, h)) {
+        eng::log("screenshot needs the GL renderer");
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(_options.screenshotsDir, ec);
+        std::string path = _options.screenshotsDir + "/" + name + ".png";
+        eng::Image image;
+        if (image.initWithRawData(rgba.data(), w, h) && image.saveToFile(path, false))
+            file = path;
+        else
+            eng::log("screenshot %s: cannot write the picture", name.c_str());
+    }
+    eng::Trace::write("screenshot", {{"name", name}, {"file", file}});
+}
+
+void HostRunner::dump() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        eng::log("dump: no running scene");
+        eng::Trace::write("dump", {{"tree", nullptr}});
+        return;
+    }
+    eng::Trace::write("dump", {{"tree", SceneInspector::dump(scene)}});
+}
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DataFolder.h"
+#include "HostOptions.h"
+#include "Script.h"
+#include "TraceFile.h"
+#include "base/Clock.h"
+#include "base/Geometry.h"
+#include "director/Director.h"
+
+namespace eng {
+class Application;
+class Renderer;
+}  // namespace eng
+
+namespace host {
+
+// One headless session: sets the engine up from the options, drives the application's hooks,
+// plays the script frame by frame on the virtual clocks, and tears everything down again, so
+// one process may run several sessions (the benchmarks do).
+class HostRunner final {
+public:
+    explicit HostRunner(HostOptions options);
+    ~HostRunner();
+    HostRunner(const HostRunner&) = delete;
+    HostRunner& operator=(const HostRunner&) = delete;
+
+    // The program's exit status: 0 unless the session could not start.
+    int run(eng::Application& app, const Script& script);
+
+    uint64_t framesRun() const { return _framesRun; }
+    // Why the session stopped: "script", "quit", "seconds" or "end" (the game ended itself).
+    const std::string& stopReason() const { return _stopReason; }
+
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+private:
+    bool start(std::string& error);
+    void teardown();
+    // One frame: the wall clock moves on, the director runs. False once the session has stopped.
+    bool frame();
+    bool frames(int64_t n);
+    void stop(const char* reason);
+    void execute(const ScriptCommand& c);
+    void touch(eng::Director::TouchPhase phase, const eng::Vec2& designPoint);
+    void tapAt(const eng::Vec2& designPoint);
+    void drag(const eng::Vec2& from, const eng::Vec2& to, double seconds);
+    void screenshot(const std::string& name);
+    void dump();
+    eng::Vec2 toDesign(double x, double y) const;
+    void hostLine(const char* event);
+
+    HostOptions _options;
+    DataFolder _data;
+    TraceFile _trace;
+    eng::VirtualClock _clock{0};
+    int64_t _clockStartMicros = 0;
+    int64_t _clockOffsetMicros = 0;
+    std::unique_ptr<eng::Renderer> _renderer;
+    eng::Application* _app = nullptr;
+    bool _inBackground = false;
+    bool _stopped = false;
+    std::string _stopReason;
+    uint64_t _framesRun = 0;
+};
+
+}  // namespace host

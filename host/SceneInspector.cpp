@@ -1,0 +1,64 @@
+#include "SceneInspector.h"
+
+#include <cmath>
+
+#include "node/Node.h"
+
+namespace host {
+
+namespace {
+
+// Rounding keeps dumps readable and free of float noise from matrix products.
+double rounded(double v) {
+    double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0 ? 0.0 : r;  // no "-0.0" in the trace
+}
+
+nlohmann::ordered_json pair(double a, double b) { return nlohmann::ordered_json::array({rounded(a), rounded(b)}); }
+
+void findLastDrawn(eng::Node* node, const std::string& name, eng::Node*& found) {
+    if (!node->isVisible()) return;  // a hidden node hides its subtree
+    const auto& kids = node->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) findLastDrawn(kids[i], name, found);
+    if (node->getName() == name) found = node;
+    for (; i < kids.size(); ++i) findLastDrawn(kids[i], name, found);
+}
+
+}  // namespace
+
+nlohmann::ordered_json SceneInspector::dump(const eng::Node* node) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    const eng::Node* parent = node->getParent();
+    eng::Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    j["class"] = node->getClassName();
+    j["name"] = node->getName();
+    j["tag"] = node->getTag();
+    j["z"] = node->getLocalZOrder();
+    j["position"] = pair(node->getPositionX(), node->getPositionY());
+    j["world"] = pair(world.x, world.y);
+    j["size"] = pair(node->getContentSize().width, node->getContentSize().height);
+    j["anchor"] = pair(node->getAnchorPoint().x, node->getAnchorPoint().y);
+    j["scale"] = pair(node->getScaleX(), node->getScaleY());
+    j["rotation"] = rounded(node->getRotation());
+    j["visible"] = node->isVisible();
+    j["opacity"] = node->getOpacity();
+    nlohmann::ordered_json children = nlohmann::ordered_json::array();
+    for (const eng::Node* c : node->getChildren()) children.push_back(dump(c));
+    j["children"] = std::move(children);
+    return j;
+}
+
+eng::Node* SceneInspector::frontMostVisible(eng::Node* root, const std::string& name) {
+    eng::Node* found = nullptr;
+    if (root) findLastDrawn(root, name, found);
+    return found;
+}
+
+eng::Vec2 SceneInspector::worldCentre(const eng::Node* node) {
+    const eng::Size& s = node->getContentSize();
+    eng::Rect box = node->getNodeToWorldTransform().apply(eng::Rect(0, 0, s.width, s.height));
+    return {box.getMidX(), box.getMidY()};
+}
+
+}  // namespace host

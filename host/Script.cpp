@@ -1,0 +1,112 @@
+#include "Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+bool toNumber(const std::string& word, double& out) {
+    const char* begin = word.data();
+    const char* end = begin + word.size();
+    if (begin != end && *begin == '+') ++begin;  // from_chars takes no plus sign; `clock +S` needs one
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && begin != end && std::isfinite(out);
+}
+
+struct Shape {
+    const char* word;
+    ScriptCommand::Op op;
+    int numbers;  // how many numbers follow; -1: one name follows
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", ScriptCommand::Op::Wait, 1},         {"frames", ScriptCommand::Op::Frames, 1},
+    {"down", ScriptCommand::Op::Down, 2},         {"move", ScriptCommand::Op::Move, 2},
+    {"up", ScriptCommand::Op::Up, 2},             {"tap", ScriptCommand::Op::Tap, 2},
+    {"drag", ScriptCommand::Op::Drag, 5},         {"tap-node", ScriptCommand::Op::TapNode, -1},
+    {"back", ScriptCommand::Op::Back, 0},         {"background", ScriptCommand::Op::Background, 0},
+    {"foreground", ScriptCommand::Op::Foreground, 0}, {"clock", ScriptCommand::Op::Clock, 1},
+    {"screenshot", ScriptCommand::Op::Screenshot, -1}, {"dump", ScriptCommand::Op::Dump, 0},
+    {"quit", ScriptCommand::Op::Quit, 0},
+};
+
+ScriptCommand invalid(int number, std::string why) {
+    ScriptCommand c;
+    c.line = number;
+    c.text = std::move(why);
+    return c;
+}
+
+}  // namespace
+
+Script Script::parse(const std::string& source) {
+    Script script;
+    std::istringstream in(source);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        script._commands.push_back(parseLine(line, number));
+    }
+    return script;
+}
+
+ScriptCommand Script::parseLine(const std::string& line, int number) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    std::vector<std::string> args;
+    for (std::string a; words >> a;) args.push_back(a);
+
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes)
+        if (word == s.word) shape = &s;
+    if (!shape) return invalid(number, "unknown command \"" + word + "\"");
+
+    size_t wanted = shape->numbers < 0 ? 1 : static_cast<size_t>(shape->numbers);
+    if (args.size() != wanted) {
+        return invalid(number, word + " takes " + std::to_string(wanted) +
+                                   (shape->numbers < 0 ? " name" : " number") + (wanted == 1 ? "" : "s") +
+                                   ", got " + std::to_string(args.size()));
+    }
+
+    ScriptCommand c;
+    c.op = shape->op;
+    c.line = number;
+    if (shape->numbers < 0) {
+        c.text = args[0];
+        if (c.op == ScriptCommand::Op::Screenshot && c.text.find('/') != std::string::npos)
+            return invalid(number, "a screenshot name is a file name, without \"/\"");
+        return c;
+    }
+    for (const std::string& a : args) {
+        double v = 0;
+        if (!toNumber(a, v)) return invalid(number, word + ": \"" + a + "\" is not a number");
+        c.numbers.push_back(v);
+    }
+    switch (c.op) {
+        case ScriptCommand::Op::Wait:
+            if (c.numbers[0] < 0) return invalid(number, "wait takes seconds >= 0");
+            break;
+        case ScriptCommand::Op::Frames:
+            if (c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
+                return invalid(number, "frames takes a whole number >= 0");
+            break;
+        case ScriptCommand::Op::Drag:
+            if (c.numbers[4] < 0) return invalid(number, "drag takes seconds >= 0");
+            break;
+        case ScriptCommand::Op::Clock:
+            if (args[0][0] != '+' && args[0][0] != '-') return invalid(number, "clock takes +S or -S");
+            break;
+        default:
+            break;
+    }
+    return c;
+}
+
+}  // namespace host

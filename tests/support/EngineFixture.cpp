@@ -1,0 +1,83 @@
+#include "support/EngineFixture.h"
+
+#include <memory>
+
+#include "base/AutoreleasePool.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "base/Trace.h"
+#include "director/Director.h"
+#include "director/GLView.h"
+#include "render/null/NullRenderer.h"
+
+namespace testing_support {
+
+namespace {
+eng::NullRenderer g_renderer;
+}
+
+void EngineFixture::SetUp() {
+    auto* d = eng::Director::getInstance();
+    d->reset();
+    clock.install();
+    eng::Random::seed(1);
+    eng::setLogToStderr(false);
+    eng::setLogSink([this](const std::string& l) { logLines.push_back(l); });
+    eng::Trace::setSink([this](const std::string& l) { traceLines.push_back(l); });
+    auto* view = eng::GLView::create(eng::Size(640, 960));
+    d->setOpenGLView(view);
+    d->setRenderer(&g_renderer);
+}
+
+void EngineFixture::TearDown() {
+    eng::Director::getInstance()->reset();
+    eng::AutoreleasePool::getInstance()->clear();
+    eng::setLogSink(nullptr);
+    eng::Trace::setSink(nullptr);
+    eng::setLogToStderr(true);
+    eng::WallClock::setSource(nullptr);
+}
+
+void EngineFixture::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        clock.advance(1.0 / 60.0);
+        eng::Director::getInstance()->mainLoop(1.0 / 60.0);
+    }
+}
+
+void EngineFixture::seconds(double s) {
+    double end = eng::Director::getInstance()->getTotalTime() + s - 1e-9;
+    while (eng::Director::getInstance()->getTotalTime() < end) frames(1);
+}
+
+void EngineFixture::runScene(eng::Scene* scene) {
+    eng::Director::getInstance()->runWithScene(scene);
+    frames(1);
+}
+
+void EngineFixture::down(const eng::Vec2& p) {
+    eng::Director::getInstance()->queueTouch(eng::Director::TouchPhase::Began, p);
+    frames(1);
+}
+void EngineFixture::move(const eng::Vec2& p) {
+    eng::Director::getInstance()->queueTouch(eng::Director::TouchPhase::Moved, p);
+    frames(1);
+}
+void EngineFixture::up(const eng::Vec2& p) {
+    eng::Director::getInstance()->queueTouch(eng::Director::TouchPhase::Ended, p);
+    frames(1);
+}
+void EngineFixture::tap(const eng::Vec2& p) {
+    down(p);
+    up(p);
+}
+
+bool EngineFixture::logged(const std::string& needle) const { return countLogged(needle) > 0; }
+int EngineFixture::countLogged(const std::string& needle) const {
+    int n = 0;
+    for (auto& l : logLines)
+        if (l.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace testing_support
