@@ -47,8 +47,8 @@ void headlessMinute(benchmark::State& state) {
         }
         frames += runner.framesRun();
     }
-    state.counters["virtual_s_per_wall_s"] =
-        benchmark::Counter(static_cast<double>(frames) * host::HostRunner::kFrameSeconds, benchmark::Counter::kIsRate);
+    state.counters["virtual_s_per_wall_s"] = benchmark::Counter(
+        static_cast<double>(frames) * host::HostRunner::kFrameSeconds, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

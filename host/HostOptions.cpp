@@ -32,7 +32,8 @@ const char* HostOptions::usage() {
            "                   [--data-dir DIR] [--assets DIR] [--deny-permissions] [--album-fail]\n";
 }
 
-HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
+HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, HostOptions& out,
+                                      std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         auto value = [&](std::string& v) {

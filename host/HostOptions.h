@@ -11,15 +11,15 @@ namespace host {
 // What the command line asks of one run. The defaults make headless runs repeatable.
 struct HostOptions {
     bool headless = false;
-    std::string scriptPath;       // empty: no script
-    std::string tracePath;        // empty: no trace
-    std::string screenshotsDir;   // empty: screenshots are refused with a log line
-    std::string dataDir;          // empty: a fresh temp folder headless, the XDG data folder on the desktop
-    std::string assetsDir;        // empty: "assets" beside the program
+    std::string scriptPath;      // empty: no script
+    std::string tracePath;       // empty: no trace
+    std::string screenshotsDir;  // empty: screenshots are refused with a log line
+    std::string dataDir;         // empty: a fresh temp folder headless, the XDG data folder on the desktop
+    std::string assetsDir;       // empty: "assets" beside the program
     eng::Size frameSize{640, 960};
     long seed = 1;
     int64_t clockStartMillis = 1767225600000LL;
-    double seconds = -1;          // < 0: no limit
+    double seconds = -1;  // < 0: no limit
     bool denyPermissions = false;
     bool albumFail = false;
     bool help = false;

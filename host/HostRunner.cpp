@@ -1,5 +1,6 @@
 #include "HostRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,11 +45,13 @@ int HostRunner::run(eng::Application& app, const Script& script) {
     if (!start(error)) {
         std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
         teardown();
-        return 2;
+        return 1;
     }
 
     hostLine("launch");
-    eng::Trace::write("registry", {{"names", registeredNames()}});
+    std::vector<std::string> names = registeredNames();
+    std::sort(names.begin(), names.end());
+    eng::Trace::write("registry", {{"names", names}});
 
     auto* director = eng::Director::getInstance();
     app.drawingSurfaceAttributes();
@@ -92,7 +95,7 @@ bool HostRunner::start(std::string& error) {
     eng::AudioEngine::getInstance()->reset();
     _clockStartMicros = _options.clockStartMillis * 1000;
     _clockOffsetMicros = 0;
-    _clock.setMicros(_clockStartMicros);
+    syncClock();
     _clock.install();
     eng::Random::seed(_options.seed);
     eng::Trace::setTime(0, 0);
@@ -129,13 +132,12 @@ bool HostRunner::frame() {
         stop("seconds");
         return false;
     }
-    // Derived from the frame count, so the clock does not drift by rounding 1/60 s each frame.
-    int64_t frameMicros = std::llround(static_cast<double>(director->getTotalFrames()) * 1e6 * kFrameSeconds);
-    _clock.setMicros(_clockStartMicros + _clockOffsetMicros + frameMicros);
     director->mainLoop(kFrameSeconds);
     ++_framesRun;
-    // Lines written between frames carry the frame that will see their effect.
+    // Between frames, the trace stamp and the wall clock are those of the coming frame: what a
+    // command does is seen there.
     eng::Trace::setTime(director->getTotalTime(), static_cast<int64_t>(director->getTotalFrames()));
+    syncClock();
     if (director->isEnded()) {
         hostLine("end");
         _stopped = true;
@@ -143,6 +145,12 @@ bool HostRunner::frame() {
         return false;
     }
     return true;
+}
+
+void HostRunner::syncClock() {
+    // From the frame count, so the clock does not drift by rounding 1/60 s every frame.
+    auto frameCount = static_cast<double>(eng::Director::getInstance()->getTotalFrames());
+    _clock.setMicros(_clockStartMicros + _clockOffsetMicros + std::llround(frameCount * 1e6 * kFrameSeconds));
 }
 
 bool HostRunner::frames(int64_t n) {
@@ -255,9 +263,8 @@ void HostRunner::execute(const ScriptCommand& c) {
             _app->willEnterForeground();
             break;
         case Op::Clock: {
-            int64_t delta = std::llround(n[0] * 1e6);
-            _clockOffsetMicros += delta;
-            _clock.setMicros(_clock.micros() + delta);
+            _clockOffsetMicros += std::llround(n[0] * 1e6);
+            syncClock();
             break;
         }
         case Op::Screenshot:

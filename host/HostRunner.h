@@ -44,6 +44,7 @@ private:
     // One frame: the wall clock moves on, the director runs. False once the session has stopped.
     bool frame();
     bool frames(int64_t n);
+    void syncClock();
     void stop(const char* reason);
     void execute(const ScriptCommand& c);
     void touch(eng::Director::TouchPhase phase, const eng::Vec2& designPoint);

@@ -2,6 +2,8 @@
 
 namespace host {
 
-std::vector<std::string> registeredNames() { return {}; }
+std::vector<std::string> registeredNames() {
+    return {};
+}
 
 }  // namespace host

@@ -14,7 +14,9 @@ double rounded(double v) {
     return r == 0 ? 0.0 : r;  // no "-0.0" in the trace
 }
 
-nlohmann::ordered_json pair(double a, double b) { return nlohmann::ordered_json::array({rounded(a), rounded(b)}); }
+nlohmann::ordered_json pair(double a, double b) {
+    return nlohmann::ordered_json::array({rounded(a), rounded(b)});
+}
 
 void findLastDrawn(eng::Node* node, const std::string& name, eng::Node*& found) {
     if (!node->isVisible()) return;  // a hidden node hides its subtree

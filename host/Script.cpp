@@ -23,13 +23,20 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", ScriptCommand::Op::Wait, 1},         {"frames", ScriptCommand::Op::Frames, 1},
-    {"down", ScriptCommand::Op::Down, 2},         {"move", ScriptCommand::Op::Move, 2},
-    {"up", ScriptCommand::Op::Up, 2},             {"tap", ScriptCommand::Op::Tap, 2},
-    {"drag", ScriptCommand::Op::Drag, 5},         {"tap-node", ScriptCommand::Op::TapNode, -1},
-    {"back", ScriptCommand::Op::Back, 0},         {"background", ScriptCommand::Op::Background, 0},
-    {"foreground", ScriptCommand::Op::Foreground, 0}, {"clock", ScriptCommand::Op::Clock, 1},
-    {"screenshot", ScriptCommand::Op::Screenshot, -1}, {"dump", ScriptCommand::Op::Dump, 0},
+    {"wait", ScriptCommand::Op::Wait, 1},
+    {"frames", ScriptCommand::Op::Frames, 1},
+    {"down", ScriptCommand::Op::Down, 2},
+    {"move", ScriptCommand::Op::Move, 2},
+    {"up", ScriptCommand::Op::Up, 2},
+    {"tap", ScriptCommand::Op::Tap, 2},
+    {"drag", ScriptCommand::Op::Drag, 5},
+    {"tap-node", ScriptCommand::Op::TapNode, -1},
+    {"back", ScriptCommand::Op::Back, 0},
+    {"background", ScriptCommand::Op::Background, 0},
+    {"foreground", ScriptCommand::Op::Foreground, 0},
+    {"clock", ScriptCommand::Op::Clock, 1},
+    {"screenshot", ScriptCommand::Op::Screenshot, -1},
+    {"dump", ScriptCommand::Op::Dump, 0},
     {"quit", ScriptCommand::Op::Quit, 0},
 };
 

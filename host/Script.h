@@ -9,8 +9,22 @@ namespace host {
 // Invalid, so the runner reports it (with its number) when the run reaches it.
 struct ScriptCommand {
     enum class Op {
-        Invalid, Wait, Frames, Down, Move, Up, Tap, Drag, TapNode, Back,
-        Background, Foreground, Clock, Screenshot, Dump, Quit
+        Invalid,
+        Wait,
+        Frames,
+        Down,
+        Move,
+        Up,
+        Tap,
+        Drag,
+        TapNode,
+        Back,
+        Background,
+        Foreground,
+        Clock,
+        Screenshot,
+        Dump,
+        Quit
     };
     Op op = Op::Invalid;
     int line = 0;

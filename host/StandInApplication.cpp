@@ -2,6 +2,7 @@
 
 #include "StandInScene.h"
 #include "audio/AudioEngine.h"
+#include "base/Clock.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "director/GLView.h"
@@ -38,6 +39,8 @@ void StandInApplication::enteredBackground() {
 }
 
 void StandInApplication::willEnterForeground() {
+    eng::log("stand-in: foreground at wall time %lld ms",
+             static_cast<long long>(eng::WallClock::nowMillis()));
     eng::Director::getInstance()->startAnimation();
     eng::AudioEngine::getInstance()->resumeBackgroundMusic();
 }

@@ -2,6 +2,7 @@
 
 #include "action/ActionInterval.h"
 #include "base/Log.h"
+#include "base/Random.h"
 #include "base/Trace.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
@@ -15,14 +16,18 @@ namespace {
 
 constexpr const char* kSceneName = "StandInScene";
 
-void sceneLine(const char* event) { eng::Trace::write("scene", {{"event", event}, {"name", kSceneName}}); }
+void sceneLine(const char* event) {
+    eng::Trace::write("scene", {{"event", event}, {"name", kSceneName}});
+}
 
 // A touch that moved less than this is a tap.
 constexpr float kTapSlop = 10;
 
 }  // namespace
 
-StandInScene* StandInScene::create() { return eng::createAutoreleased<StandInScene>(); }
+StandInScene* StandInScene::create() {
+    return eng::createAutoreleased<StandInScene>();
+}
 
 bool StandInScene::init() {
     if (!Scene::init()) return false;
@@ -62,6 +67,8 @@ bool StandInScene::init() {
 
     addListeners(button);
     sceneLine("init");
+    // Shows in the trace that the run's seed reached the generator.
+    eng::log("stand-in: first random number %ld", eng::Random::next31());
     return true;
 }
 
@@ -71,7 +78,8 @@ void StandInScene::addListeners(eng::Node* button) {
     auto* onButton = eng::EventListenerTouchOneByOne::create();
     onButton->setSwallowTouches(true);
     auto inside = [button](eng::Touch* t) {
-        return button->getBoundingBox().containsPoint(button->getParent()->convertToNodeSpace(t->getLocation()));
+        return button->getBoundingBox().containsPoint(
+            button->getParent()->convertToNodeSpace(t->getLocation()));
     };
     onButton->onTouchBegan = [inside](eng::Touch* t, eng::Event*) { return inside(t); };
     onButton->onTouchEnded = [this, inside](eng::Touch* t, eng::Event*) {

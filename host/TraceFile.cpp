@@ -4,7 +4,9 @@
 
 namespace host {
 
-TraceFile::~TraceFile() { close(); }
+TraceFile::~TraceFile() {
+    close();
+}
 
 bool TraceFile::open(const std::string& path) {
     close();

@@ -13,11 +13,15 @@ void Action::startWithTarget(Node* target) {
     _originalTarget = target;
 }
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() {
+    _target = nullptr;
+}
 
 void Action::update(float) {}
 
-void FiniteTimeAction::seek(double time) { update(_duration > 0 ? static_cast<float>(time / _duration) : 1.0f); }
+void FiniteTimeAction::seek(double time) {
+    update(_duration > 0 ? static_cast<float>(time / _duration) : 1.0f);
+}
 
 bool ActionInterval::initWithDuration(double d) {
     if (!std::isfinite(d) || d < 0) {
@@ -34,7 +38,9 @@ void ActionInterval::startWithTarget(Node* target) {
     _done = false;
 }
 
-bool ActionInterval::isDone() const { return _done; }
+bool ActionInterval::isDone() const {
+    return _done;
+}
 
 double ActionInterval::advance(double dt) {
     if (_done) return dt;

@@ -7,7 +7,9 @@
 
 namespace eng {
 
-ActionEase::~ActionEase() { safeRelease(_inner); }
+ActionEase::~ActionEase() {
+    safeRelease(_inner);
+}
 
 bool ActionEase::init(ActionInterval* inner) {
     if (!inner) {
@@ -39,20 +41,26 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kBackInOut = kEaseBackOvershoot * 1.525;
 }  // namespace
 
-EaseBackIn* EaseBackIn::create(ActionInterval* inner) { return createAutoreleased<EaseBackIn>(inner); }
+EaseBackIn* EaseBackIn::create(ActionInterval* inner) {
+    return createAutoreleased<EaseBackIn>(inner);
+}
 double EaseBackIn::ease(double t) const {
     const double s = kEaseBackOvershoot;
     return t * t * ((s + 1) * t - s);
 }
 
-EaseBackOut* EaseBackOut::create(ActionInterval* inner) { return createAutoreleased<EaseBackOut>(inner); }
+EaseBackOut* EaseBackOut::create(ActionInterval* inner) {
+    return createAutoreleased<EaseBackOut>(inner);
+}
 double EaseBackOut::ease(double t) const {
     const double s = kEaseBackOvershoot;
     double u = t - 1;
     return u * u * ((s + 1) * u + s) + 1;
 }
 
-EaseBackInOut* EaseBackInOut::create(ActionInterval* inner) { return createAutoreleased<EaseBackInOut>(inner); }
+EaseBackInOut* EaseBackInOut::create(ActionInterval* inner) {
+    return createAutoreleased<EaseBackInOut>(inner);
+}
 double EaseBackInOut::ease(double t) const {
     const double s = kBackInOut;
     double u = t * 2;
@@ -61,14 +69,26 @@ double EaseBackInOut::ease(double t) const {
     return 0.5 * (u * u * ((s + 1) * u + s) + 2);
 }
 
-EaseSineIn* EaseSineIn::create(ActionInterval* inner) { return createAutoreleased<EaseSineIn>(inner); }
-double EaseSineIn::ease(double t) const { return 1 - std::cos(t * kPi / 2); }
+EaseSineIn* EaseSineIn::create(ActionInterval* inner) {
+    return createAutoreleased<EaseSineIn>(inner);
+}
+double EaseSineIn::ease(double t) const {
+    return 1 - std::cos(t * kPi / 2);
+}
 
-EaseSineOut* EaseSineOut::create(ActionInterval* inner) { return createAutoreleased<EaseSineOut>(inner); }
-double EaseSineOut::ease(double t) const { return std::sin(t * kPi / 2); }
+EaseSineOut* EaseSineOut::create(ActionInterval* inner) {
+    return createAutoreleased<EaseSineOut>(inner);
+}
+double EaseSineOut::ease(double t) const {
+    return std::sin(t * kPi / 2);
+}
 
-EaseSineInOut* EaseSineInOut::create(ActionInterval* inner) { return createAutoreleased<EaseSineInOut>(inner); }
-double EaseSineInOut::ease(double t) const { return -0.5 * (std::cos(kPi * t) - 1); }
+EaseSineInOut* EaseSineInOut::create(ActionInterval* inner) {
+    return createAutoreleased<EaseSineInOut>(inner);
+}
+double EaseSineInOut::ease(double t) const {
+    return -0.5 * (std::cos(kPi * t) - 1);
+}
 
 bool EaseRateAction::init(ActionInterval* inner, float rate) {
     if (!(rate > 0)) {
@@ -79,13 +99,23 @@ bool EaseRateAction::init(ActionInterval* inner, float rate) {
     return ActionEase::init(inner);
 }
 
-EaseIn* EaseIn::create(ActionInterval* inner, float rate) { return createAutoreleased<EaseIn>(inner, rate); }
-double EaseIn::ease(double t) const { return std::pow(t, static_cast<double>(_rate)); }
+EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
+    return createAutoreleased<EaseIn>(inner, rate);
+}
+double EaseIn::ease(double t) const {
+    return std::pow(t, static_cast<double>(_rate));
+}
 
-EaseOut* EaseOut::create(ActionInterval* inner, float rate) { return createAutoreleased<EaseOut>(inner, rate); }
-double EaseOut::ease(double t) const { return std::pow(t, 1.0 / _rate); }
+EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
+    return createAutoreleased<EaseOut>(inner, rate);
+}
+double EaseOut::ease(double t) const {
+    return std::pow(t, 1.0 / _rate);
+}
 
-EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) { return createAutoreleased<EaseInOut>(inner, rate); }
+EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) {
+    return createAutoreleased<EaseInOut>(inner, rate);
+}
 double EaseInOut::ease(double t) const {
     double u = t * 2;
     if (u < 1) return 0.5 * std::pow(u, static_cast<double>(_rate));

@@ -11,7 +11,9 @@ namespace eng {
 namespace {
 
 // At t == 1 the end value itself, not start + (end - start), which may round off it.
-float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return t == 1.0f ? b : a + (b - a) * t;
+}
 
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     if (t == 1.0f) return b;
@@ -39,7 +41,9 @@ std::vector<FiniteTimeAction*> retainedItems(const std::vector<FiniteTimeAction*
 
 // --- instants ---
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return createAutoreleased<CallFunc>(std::move(fn)); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return createAutoreleased<CallFunc>(std::move(fn));
+}
 bool CallFunc::init(std::function<void()> fn) {
     _fn = std::move(fn);
     return true;
@@ -49,7 +53,9 @@ void CallFunc::update(float) {
     if (_fn) _fn();
 }
 
-Place* Place::create(const Vec2& position) { return createAutoreleased<Place>(position); }
+Place* Place::create(const Vec2& position) {
+    return createAutoreleased<Place>(position);
+}
 bool Place::init(const Vec2& position) {
     _position = position;
     return true;
@@ -58,29 +64,39 @@ void Place::update(float) {
     if (_target) _target->setPosition(_position);
 }
 
-Show* Show::create() { return createAutoreleased<Show>(); }
+Show* Show::create() {
+    return createAutoreleased<Show>();
+}
 void Show::update(float) {
     if (_target) _target->setVisible(true);
 }
 
-Hide* Hide::create() { return createAutoreleased<Hide>(); }
+Hide* Hide::create() {
+    return createAutoreleased<Hide>();
+}
 void Hide::update(float) {
     if (_target) _target->setVisible(false);
 }
 
-ToggleVisibility* ToggleVisibility::create() { return createAutoreleased<ToggleVisibility>(); }
+ToggleVisibility* ToggleVisibility::create() {
+    return createAutoreleased<ToggleVisibility>();
+}
 void ToggleVisibility::update(float) {
     if (_target) _target->setVisible(!_target->isVisible());
 }
 
-RemoveSelf* RemoveSelf::create() { return createAutoreleased<RemoveSelf>(); }
+RemoveSelf* RemoveSelf::create() {
+    return createAutoreleased<RemoveSelf>();
+}
 void RemoveSelf::update(float) {
     if (_target) _target->removeFromParentAndCleanup(true);
 }
 
 // --- delay ---
 
-DelayTime* DelayTime::create(double duration) { return createAutoreleased<DelayTime>(duration); }
+DelayTime* DelayTime::create(double duration) {
+    return createAutoreleased<DelayTime>(duration);
+}
 
 // --- sequence ---
 
@@ -121,7 +137,9 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) { seek(static_cast<double>(t) * _duration); }
+void Sequence::update(float t) {
+    seek(static_cast<double>(t) * _duration);
+}
 
 void Sequence::seek(double time) {
     if (!_currentLive) return;
@@ -145,7 +163,9 @@ void Sequence::seek(double time) {
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> parts) {
     return create(std::vector<FiniteTimeAction*>(parts));
 }
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) { return createAutoreleased<Spawn>(parts); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
+    return createAutoreleased<Spawn>(parts);
+}
 
 Spawn::~Spawn() {
     for (auto* a : _parts) a->release();
@@ -176,7 +196,9 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-void Spawn::update(float t) { seek(static_cast<double>(t) * _duration); }
+void Spawn::update(float t) {
+    seek(static_cast<double>(t) * _duration);
+}
 
 void Spawn::seek(double time) {
     for (size_t i = 0; i < _parts.size(); ++i) {
@@ -204,7 +226,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     return createAutoreleased<Repeat>(action, times);
 }
 
-Repeat::~Repeat() { safeRelease(_inner); }
+Repeat::~Repeat() {
+    safeRelease(_inner);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned int times) {
     assignRetained(_inner, action);
@@ -228,7 +252,9 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-void Repeat::update(float t) { seek(static_cast<double>(t) * _duration); }
+void Repeat::update(float t) {
+    seek(static_cast<double>(t) * _duration);
+}
 
 void Repeat::seek(double time) {
     if (!_innerLive) return;
@@ -268,7 +294,9 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     return createAutoreleased<RepeatForever>(action);
 }
 
-RepeatForever::~RepeatForever() { safeRelease(_inner); }
+RepeatForever::~RepeatForever() {
+    safeRelease(_inner);
+}
 
 bool RepeatForever::init(FiniteTimeAction* action) {
     assignRetained(_inner, action);
@@ -327,7 +355,9 @@ void MoveTo::update(float t) {
     if (_target) _target->setPosition(Vec2(lerp(_from.x, _to.x, t), lerp(_from.y, _to.y, t)));
 }
 
-MoveBy* MoveBy::create(double duration, const Vec2& delta) { return createAutoreleased<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(double duration, const Vec2& delta) {
+    return createAutoreleased<MoveBy>(duration, delta);
+}
 bool MoveBy::init(double duration, const Vec2& delta) {
     _delta = delta;
     return initWithDuration(duration);
@@ -380,7 +410,8 @@ void JumpTo::update(float t) {
         return;
     }
     float x = lerp(_from.x, _to.x, t);
-    float y = static_cast<float>(_from.y + (static_cast<double>(_to.y) - _from.y) * t + hop(t, _height, _jumps));
+    float y =
+        static_cast<float>(_from.y + (static_cast<double>(_to.y) - _from.y) * t + hop(t, _height, _jumps));
     _target->setPosition(Vec2(x, y));
 }
 
@@ -413,7 +444,9 @@ void JumpBy::update(float t) {
 
 // --- scale ---
 
-ScaleTo* ScaleTo::create(double duration, float scale) { return createAutoreleased<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(double duration, float scale) {
+    return createAutoreleased<ScaleTo>(duration, scale, scale);
+}
 ScaleTo* ScaleTo::create(double duration, float scaleX, float scaleY) {
     return createAutoreleased<ScaleTo>(duration, scaleX, scaleY);
 }
@@ -455,7 +488,9 @@ void ScaleBy::update(float t) {
 
 // --- rotate ---
 
-RotateTo* RotateTo::create(double duration, float degrees) { return createAutoreleased<RotateTo>(duration, degrees); }
+RotateTo* RotateTo::create(double duration, float degrees) {
+    return createAutoreleased<RotateTo>(duration, degrees);
+}
 bool RotateTo::init(double duration, float degrees) {
     _to = degrees;
     return initWithDuration(duration);
@@ -472,7 +507,9 @@ void RotateTo::update(float t) {
     if (_target) _target->setRotation(t == 1.0f ? _to : _from + _diff * t);
 }
 
-RotateBy* RotateBy::create(double duration, float degrees) { return createAutoreleased<RotateBy>(duration, degrees); }
+RotateBy* RotateBy::create(double duration, float degrees) {
+    return createAutoreleased<RotateBy>(duration, degrees);
+}
 bool RotateBy::init(double duration, float degrees) {
     _delta = degrees;
     return initWithDuration(duration);
@@ -491,7 +528,9 @@ void RotateBy::update(float t) {
 
 // --- fade and tint ---
 
-FadeTo* FadeTo::create(double duration, uint8_t opacity) { return createAutoreleased<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(double duration, uint8_t opacity) {
+    return createAutoreleased<FadeTo>(duration, opacity);
+}
 bool FadeTo::init(double duration, uint8_t opacity) {
     _to = opacity;
     return initWithDuration(duration);
@@ -504,10 +543,16 @@ void FadeTo::update(float t) {
     if (_target) _target->setOpacity(lerpByte(_from, _to, t));
 }
 
-FadeIn* FadeIn::create(double duration) { return createAutoreleased<FadeIn>(duration); }
-FadeOut* FadeOut::create(double duration) { return createAutoreleased<FadeOut>(duration); }
+FadeIn* FadeIn::create(double duration) {
+    return createAutoreleased<FadeIn>(duration);
+}
+FadeOut* FadeOut::create(double duration) {
+    return createAutoreleased<FadeOut>(duration);
+}
 
-TintTo* TintTo::create(double duration, const Color3B& color) { return createAutoreleased<TintTo>(duration, color); }
+TintTo* TintTo::create(double duration, const Color3B& color) {
+    return createAutoreleased<TintTo>(duration, color);
+}
 TintTo* TintTo::create(double duration, uint8_t r, uint8_t g, uint8_t b) {
     return createAutoreleased<TintTo>(duration, Color3B(r, g, b));
 }
@@ -521,12 +566,15 @@ void TintTo::startWithTarget(Node* target) {
 }
 void TintTo::update(float t) {
     if (_target)
-        _target->setColor(Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
+        _target->setColor(
+            Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
 }
 
 // --- blink ---
 
-Blink* Blink::create(double duration, int times) { return createAutoreleased<Blink>(duration, times); }
+Blink* Blink::create(double duration, int times) {
+    return createAutoreleased<Blink>(duration, times);
+}
 bool Blink::init(double duration, int times) {
     _times = std::max(times, 0);
     return initWithDuration(duration);

@@ -78,7 +78,7 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> items);
     static Sequence* create(const std::vector<FiniteTimeAction*>& items);
     template <class... Rest>
-    static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
+    static Sequence* create(FiniteTimeAction* first, Rest... rest) {
         return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
     }
     ~Sequence() override;
@@ -101,7 +101,7 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> parts);
     static Spawn* create(const std::vector<FiniteTimeAction*>& parts);
     template <class... Rest>
-    static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
+    static Spawn* create(FiniteTimeAction* first, Rest... rest) {
         return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(rest)...});
     }
     ~Spawn() override;

@@ -64,7 +64,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         return;
     }
     target->markObserved();
-    if (paused) _paused.insert(target);
+    if (paused && _paused.insert(target).second) ++_pauseChanges;
     RefGuard keep(action);
     action->startWithTarget(target);
     Target* t = find(target);
@@ -131,12 +131,16 @@ size_t ActionManager::getNumberOfRunningActions() const {
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
     target->markObserved();
-    _paused.insert(target);
+    if (_paused.insert(target).second) ++_pauseChanges;
 }
 
-void ActionManager::resumeTarget(Node* target) { _paused.erase(target); }
+void ActionManager::resumeTarget(Node* target) {
+    if (_paused.erase(target)) ++_pauseChanges;
+}
 
-bool ActionManager::isTargetPaused(const Node* target) const { return _paused.count(target) != 0; }
+bool ActionManager::isTargetPaused(const Node* target) const {
+    return _paused.count(target) != 0;
+}
 
 void ActionManager::forgetDestroyed(const Ref* r) {
     _paused.erase(r);
@@ -162,8 +166,10 @@ void ActionManager::update(float dt) {
         Target* t = _targets[ti].get();
         if (t->removed || _paused.count(t->node)) continue;
         RefGuard keepNode(t->node);
+        uint64_t pauses = _pauseChanges;
         for (size_t ai = 0; ai < t->actions.size(); ++ai) {
-            if (t->removed || _paused.count(t->node)) break;
+            // A step may pause its own node; the rest of its actions then wait.
+            if (t->removed || (pauses != _pauseChanges && _paused.count(t->node))) break;
             if (t->actions[ai].removed || t->actions[ai].addedFrame == _frame) continue;
             Action* a = t->actions[ai].action;
             RefGuard keepAction(a);
@@ -195,7 +201,8 @@ void ActionManager::compact() {
         auto& list = t->actions;
         for (auto& e : list)
             if (e.removed) released.push_back(e.action);
-        list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }),
+                   list.end());
     }
     auto gone = [this](const std::unique_ptr<Target>& t) {
         if (!t->removed && !t->actions.empty()) return false;

@@ -66,6 +66,7 @@ private:
     std::unordered_set<const Ref*> _paused;          // lookups only, never iterated
     std::vector<Action*> _stepping;
     uint64_t _frame = 0;
+    uint64_t _pauseChanges = 0;  // lets a step that paused nothing skip the lookup
     int _updating = 0;
     bool _dirty = false;
 };

@@ -9,7 +9,9 @@
 namespace eng {
 
 namespace {
-float clampPercent(float p) { return std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f); }
+float clampPercent(float p) {
+    return std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f);
+}
 }  // namespace
 
 ProgressFromTo* ProgressFromTo::create(double duration, float fromPercentage, float toPercentage) {
@@ -41,7 +43,9 @@ ProgressTo* ProgressTo::create(double duration, float percentage) {
     return createAutoreleased<ProgressTo>(duration, percentage);
 }
 
-bool ProgressTo::init(double duration, float percentage) { return ProgressFromTo::init(duration, 0, percentage); }
+bool ProgressTo::init(double duration, float percentage) {
+    return ProgressFromTo::init(duration, 0, percentage);
+}
 
 void ProgressTo::startWithTarget(Node* target) {
     ProgressFromTo::startWithTarget(target);

@@ -10,7 +10,9 @@
 
 namespace eng {
 
-Animate* Animate::create(Animation* animation) { return createAutoreleased<Animate>(animation); }
+Animate* Animate::create(Animation* animation) {
+    return createAutoreleased<Animate>(animation);
+}
 
 Animate::~Animate() {
     safeRelease(_originalFrame);
@@ -40,9 +42,13 @@ void Animate::startWithTarget(Node* target) {
     }
 }
 
-void Animate::update(float t) { showAt(t >= 1.0f ? _duration : static_cast<double>(t) * _duration); }
+void Animate::update(float t) {
+    showAt(t >= 1.0f ? _duration : static_cast<double>(t) * _duration);
+}
 
-void Animate::seek(double time) { showAt(time); }
+void Animate::seek(double time) {
+    showAt(time);
+}
 
 void Animate::showAt(double time) {
     const auto& frames = _animation->getFrames();

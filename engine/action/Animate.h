@@ -29,8 +29,8 @@ public:
 private:
     void showAt(double time);
 
-    Animation* _animation = nullptr;  // retained
-    Sprite* _sprite = nullptr;        // the target, when it is a sprite
+    Animation* _animation = nullptr;        // retained
+    Sprite* _sprite = nullptr;              // the target, when it is a sprite
     SpriteFrame* _originalFrame = nullptr;  // retained while running, when restoring
     bool _restore = false;
     long long _shown = -1;

@@ -5,9 +5,12 @@
 
 namespace eng {
 
-Animation* Animation::create() { return createAutoreleased<Animation>(); }
+Animation* Animation::create() {
+    return createAutoreleased<Animation>();
+}
 
-Animation* Animation::create(const std::vector<SpriteFrame*>& frames, double delayPerUnit, unsigned int loops) {
+Animation* Animation::create(const std::vector<SpriteFrame*>& frames, double delayPerUnit,
+                             unsigned int loops) {
     return createAutoreleased<Animation>(frames, delayPerUnit, loops);
 }
 

@@ -13,7 +13,8 @@ class SpriteFrame;
 class Animation final : public Ref {
 public:
     static Animation* create();
-    static Animation* create(const std::vector<SpriteFrame*>& frames, double delayPerUnit, unsigned int loops = 1);
+    static Animation* create(const std::vector<SpriteFrame*>& frames, double delayPerUnit,
+                             unsigned int loops = 1);
     Animation() = default;
     ~Animation() override;
     bool init() { return true; }

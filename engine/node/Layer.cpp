@@ -13,7 +13,9 @@ Layer::Layer() {
     _anchorPoint = Vec2::ANCHOR_MIDDLE;
 }
 
-Layer* Layer::create() { return createAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return createAutoreleased<Layer>();
+}
 
 bool Layer::init() {
     if (!Node::init()) return false;
@@ -36,7 +38,9 @@ LayerColor* make(Init&& init) {
 }
 }  // namespace
 
-LayerColor* LayerColor::create() { return createAutoreleased<LayerColor>(); }
+LayerColor* LayerColor::create() {
+    return createAutoreleased<LayerColor>();
+}
 
 LayerColor* LayerColor::create(const Color4B& color) {
     return make([&](LayerColor* l) { return l->initWithColor(color); });
@@ -46,7 +50,9 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
     return make([&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
-bool LayerColor::init() { return initWithColor(Color4B::TRANSPARENT); }
+bool LayerColor::init() {
+    return initWithColor(Color4B::TRANSPARENT);
+}
 
 bool LayerColor::initWithColor(const Color4B& color) {
     Size visible = Director::getInstance()->getVisibleSize();

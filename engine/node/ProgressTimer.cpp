@@ -10,15 +10,25 @@
 namespace eng {
 
 namespace {
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
-uint8_t modulate(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 255); }
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+uint8_t modulate(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(a * b / 255);
+}
 }  // namespace
 
-ProgressTimer* ProgressTimer::create(Sprite* sprite) { return createAutoreleased<ProgressTimer>(sprite); }
+ProgressTimer* ProgressTimer::create(Sprite* sprite) {
+    return createAutoreleased<ProgressTimer>(sprite);
+}
 
-ProgressTimer::ProgressTimer() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+ProgressTimer::ProgressTimer() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
-ProgressTimer::~ProgressTimer() { safeRelease(_sprite); }
+ProgressTimer::~ProgressTimer() {
+    safeRelease(_sprite);
+}
 
 bool ProgressTimer::init(Sprite* sprite) {
     if (!Node::init()) return false;
@@ -32,11 +42,17 @@ void ProgressTimer::setSprite(Sprite* sprite) {
     setContentSize(_sprite ? _sprite->getContentSize() : Size::ZERO);
 }
 
-void ProgressTimer::setMidpoint(const Vec2& m) { _midpoint = Vec2(clamp01(m.x), clamp01(m.y)); }
+void ProgressTimer::setMidpoint(const Vec2& m) {
+    _midpoint = Vec2(clamp01(m.x), clamp01(m.y));
+}
 
-void ProgressTimer::setBarChangeRate(const Vec2& r) { _barChangeRate = Vec2(clamp01(r.x), clamp01(r.y)); }
+void ProgressTimer::setBarChangeRate(const Vec2& r) {
+    _barChangeRate = Vec2(clamp01(r.x), clamp01(r.y));
+}
 
-void ProgressTimer::setPercentage(float p) { _percentage = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f); }
+void ProgressTimer::setPercentage(float p) {
+    _percentage = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 100.0f);
+}
 
 Rect ProgressTimer::getShownRect() const {
     const float w = _contentSize.width, h = _contentSize.height;

@@ -28,7 +28,9 @@ Sprite* make(Init&& init) {
 
 }  // namespace
 
-Sprite::Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+Sprite::Sprite() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
 Sprite::~Sprite() {
     // Stopping here, while this is still a whole sprite, lets a stopping animation touch it.
@@ -36,7 +38,9 @@ Sprite::~Sprite() {
     safeRelease(_texture);
 }
 
-Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return createAutoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& file) {
     return make([&](Sprite* s) { return s->initWithFile(file); });
@@ -66,7 +70,9 @@ bool Sprite::initWithFile(const std::string& file) {
     return initWithTexture(texture);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture) { return initWithTexture(texture, wholeRect(texture)); }
+bool Sprite::initWithTexture(Texture2D* texture) {
+    return initWithTexture(texture, wholeRect(texture));
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     if (!texture) {
@@ -95,14 +101,18 @@ void Sprite::setTexture(const std::string& file) {
     if (Texture2D* texture = TextureCache::getInstance()->addImage(file)) setTexture(texture);
 }
 
-void Sprite::setTexture(Texture2D* texture) { setTextureAndRect(texture, wholeRect(texture)); }
+void Sprite::setTexture(Texture2D* texture) {
+    setTextureAndRect(texture, wholeRect(texture));
+}
 
 void Sprite::setTextureRect(const Rect& rect) {
     _rect = rect;
     setContentSize(rect.size);
 }
 
-SpriteFrame* Sprite::getSpriteFrame() const { return _texture ? SpriteFrame::create(_texture, _rect) : nullptr; }
+SpriteFrame* Sprite::getSpriteFrame() const {
+    return _texture ? SpriteFrame::create(_texture, _rect) : nullptr;
+}
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) {

@@ -16,7 +16,9 @@ SpriteFrame* SpriteFrame::createWithFile(const std::string& file) {
     return create(texture, Rect(Vec2::ZERO, texture->getContentSize()));
 }
 
-SpriteFrame::~SpriteFrame() { safeRelease(_texture); }
+SpriteFrame::~SpriteFrame() {
+    safeRelease(_texture);
+}
 
 bool SpriteFrame::init(Texture2D* texture, const Rect& rect) {
     if (!texture) {

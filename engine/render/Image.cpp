@@ -68,7 +68,8 @@ bool Image::initWithSurface(SDL_Surface* surface, const std::string& what) {
     _data.resize(row * static_cast<size_t>(_height));
     SDL_LockSurface(rgba);
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < _height; ++y) std::memcpy(&_data[row * y], src + static_cast<size_t>(rgba->pitch) * y, row);
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(&_data[row * y], src + static_cast<size_t>(rgba->pitch) * y, row);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
@@ -105,8 +106,8 @@ bool Image::saveToFile(const std::string& fullPath, bool isToRGB) const {
         log("Image: cannot save \"%s\": the image is empty", fullPath.c_str());
         return false;
     }
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(_data.data()), _width, _height, 32,
-                                                          _width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(_data.data()), _width, _height,
+                                                          32, _width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = src;
     // JPEG has no alpha channel either way.
     if (src && (isToRGB || jpg)) {

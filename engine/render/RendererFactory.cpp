@@ -1,11 +1,22 @@
 #include "base/Log.h"
 #include "render/Renderer.h"
+#include "render/gl/GlRenderer.h"
 #include "render/null/NullRenderer.h"
+#include "render/soft/SoftRenderer.h"
 
 namespace eng {
 
-std::unique_ptr<Renderer> createRenderer(const std::string& name) {
-    if (name != "null") log("renderer \"%s\" is not available; using the null renderer", name.c_str());
+std::unique_ptr<Renderer> createRenderer(const std::string& name, SDL_Window* window) {
+    if (name == "null") return std::make_unique<NullRenderer>();
+    if (name == "soft") return std::make_unique<SoftRenderer>();
+    if (name == "gl") {
+        auto gl = std::make_unique<GlRenderer>();
+        std::string error;
+        if (window ? gl->initWithWindow(window, error) : gl->initHeadless(error)) return gl;
+        log("renderer \"gl\" cannot start (tried %s); using the null renderer", error.c_str());
+        return std::make_unique<NullRenderer>();
+    }
+    log("renderer \"%s\" is not known (gl, soft, null); using the null renderer", name.c_str());
     return std::make_unique<NullRenderer>();
 }
 

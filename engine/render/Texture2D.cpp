@@ -10,7 +10,9 @@ namespace eng {
 namespace {
 constexpr uint32_t kNearest = 0x2600, kLinear = 0x2601, kLinearMipmapLinear = 0x2703;
 
-bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 }  // namespace
 
 Texture2D::~Texture2D() {
@@ -59,6 +61,8 @@ void Texture2D::setAliasTexParameters() {
     setTexParameters(p);
 }
 
-bool Texture2D::isPowerOfTwo() const { return powerOfTwo(_width) && powerOfTwo(_height); }
+bool Texture2D::isPowerOfTwo() const {
+    return powerOfTwo(_width) && powerOfTwo(_height);
+}
 
 }  // namespace eng

@@ -31,14 +31,20 @@ public:
     struct TexParams {
         uint32_t minFilter = 0x2601;  // LINEAR
         uint32_t magFilter = 0x2601;
-        uint32_t wrapS = 0x812F;      // CLAMP_TO_EDGE
+        uint32_t wrapS = 0x812F;  // CLAMP_TO_EDGE
         uint32_t wrapT = 0x812F;
     };
-    void setTexParameters(const TexParams& p) { _params = p; ++_version; }
+    void setTexParameters(const TexParams& p) {
+        _params = p;
+        ++_version;
+    }
     const TexParams& getTexParameters() const { return _params; }
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
-    void generateMipmap() { _mipmaps = true; ++_version; }
+    void generateMipmap() {
+        _mipmaps = true;
+        ++_version;
+    }
     bool hasMipmaps() const { return _mipmaps; }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     void setPremultipliedAlpha(bool on) { _premultiplied = on; }

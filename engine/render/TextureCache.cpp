@@ -56,7 +56,9 @@ void TextureCache::removeTexture(Texture2D* texture) {
     }
 }
 
-void TextureCache::removeTextureForKey(const std::string& path) { removeTexture(getTextureForKey(path)); }
+void TextureCache::removeTextureForKey(const std::string& path) {
+    removeTexture(getTextureForKey(path));
+}
 
 void TextureCache::removeUnusedTextures() {
     for (size_t i = _order.size(); i-- > 0;)

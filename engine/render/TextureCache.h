@@ -28,7 +28,7 @@ private:
     void eraseAt(size_t index);
 
     std::unordered_map<std::string, Texture2D*> _textures;  // retained
-    std::vector<std::string> _order;  // full paths in the order they were added
+    std::vector<std::string> _order;                        // full paths in the order they were added
 };
 
 }  // namespace eng

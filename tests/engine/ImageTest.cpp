@@ -80,7 +80,8 @@ protected:
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_NE(s, nullptr);
         for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &rgba[size_t(y * w * 4)], size_t(w * 4));
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &rgba[size_t(y * w * 4)],
+                        size_t(w * 4));
         std::string path = (dir / name).string();
         int rc = name.ends_with(".png") ? IMG_SavePNG(s, path.c_str()) : IMG_SaveJPG(s, path.c_str(), 95);
         SDL_FreeSurface(s);

@@ -237,7 +237,7 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
 
     static const std::set<std::string> pictureKeys = {
         "name", "each", "size", "color", "alpha", "hueStep", "shape", "box", "border", "inner",
-        "thickness", "point", "rows", "cols", "frames", "label", "note"};
+        "thickness", "point", "rows", "cols", "frames", "label", "hueBy", "note"};
     const Json& pictures = doc.contains("pictures") ? doc["pictures"] : Json::array();
     if (!pictures.is_array()) error(shownName, "\"pictures\" must be an array");
     for (size_t i = 0; pictures.is_array() && i < pictures.size(); ++i) {
@@ -340,6 +340,17 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             error(where, problem);
             continue;
         }
+        // The hue turns with the combination, or with one variable only (so "3.png" and "3_1.png" match).
+        int hueVar = -1;
+        if (e.contains("hueBy")) {
+            for (size_t v = 0; v < vars.size(); ++v) {
+                if (e["hueBy"].is_string() && vars[v].name == e["hueBy"].get<std::string>()) hueVar = static_cast<int>(v);
+            }
+            if (hueVar < 0) {
+                error(where, "\"hueBy\" names none of the variables of \"each\"");
+                continue;
+            }
+        }
         const std::string pattern = e["name"].get<std::string>();
         const auto bindings = combinations(vars);
         for (size_t k = 0; k < bindings.size(); ++k) {
@@ -360,7 +371,13 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
                 continue;
             }
             if (!claimName(p.name, where)) continue;
-            p.color = rotateHue(base.color, hueStep * static_cast<double>(k));
+            size_t step = k;
+            if (hueVar >= 0) {
+                const auto& values = vars[static_cast<size_t>(hueVar)].values;
+                step = static_cast<size_t>(std::find(values.begin(), values.end(), bindings[k][static_cast<size_t>(hueVar)].second) -
+                                           values.begin());
+            }
+            p.color = rotateHue(base.color, hueStep * static_cast<double>(step));
             const bool quiet = p.shape == Shape::Soft || p.shape == Shape::Clear;
             p.label = e.contains("label") ? substitute(e["label"].get<std::string>(), bindings[k])
                                           : (quiet ? "" : defaultLabel(p.name));

@@ -130,8 +130,8 @@ Box labelBand(const PictureSpec& s, const Box& b) {
         case Shape::Rect:
         case Shape::Sheet:
         case Shape::Frame:
-        case Shape::Hole:
-        case Shape::Ring: band.h = std::min(band.h, std::max(b.h * 2 / 5, 9)); break;
+        case Shape::Hole: band.h = std::min(band.h, std::max(b.h * 2 / 5, 9)); break;
+        case Shape::Ring: band = {b.x + b.w / 4, b.y + 1, b.w / 2, static_cast<int>(b.h * (1.0 - s.inner) / 2.0) - 1}; break;
         case Shape::Triangle:
         case Shape::Arrow:
             band = {b.x + b.w / 4, b.y + b.h / 3, b.w / 2, b.h / 3};

@@ -133,24 +133,30 @@ int main(int argc, char** argv) {
 
     for (const auto& spec : manifest.pictures()) {
         const std::string key = version + " " + spec.key;
-        index.record(spec.name, key);
-        if (index.upToDate(spec.name, key)) continue;
+        if (index.upToDate(spec.name, key)) {
+            index.record(spec.name, key);
+            continue;
+        }
         SDL_Surface* surface = painter.paint(spec);
         const bool ok = surface && savePicture(surface, spec, out / spec.name);
         SDL_FreeSurface(surface);
         if (!ok) errors.push_back(spec.name + ": cannot be written (" + SDL_GetError() + ")");
         else ++written;
+        index.record(spec.name, key);
     }
     for (const auto& spec : manifest.sounds()) {
         const std::string key = version + " " + spec.key;
-        index.record(spec.name, key);
-        if (index.upToDate(spec.name, key)) continue;
+        if (index.upToDate(spec.name, key)) {
+            index.record(spec.name, key);
+            continue;
+        }
         const auto bytes = ToneWriter::wav(spec);
         if (!writeAtomically(out / spec.name, std::string(bytes.begin(), bytes.end()))) {
             errors.push_back(spec.name + ": cannot be written");
         } else {
             ++written;
         }
+        index.record(spec.name, key);
     }
 
     std::set<std::string> declared;
@@ -169,10 +175,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string key = "document " + OutputIndex::digest(bytes) + " " + std::to_string(bytes.size());
+        if (!index.upToDate(rel, key)) {
+            if (!writeAtomically(out / rel, bytes)) errors.push_back(rel + ": cannot be copied");
+            else ++copied;
+        }
         index.record(rel, key);
-        if (index.upToDate(rel, key)) continue;
-        if (!writeAtomically(out / rel, bytes)) errors.push_back(rel + ": cannot be copied");
-        else ++copied;
     }
     const int removed = index.finish();
 

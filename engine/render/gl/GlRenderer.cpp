@@ -1,0 +1,577 @@
+#include "render/gl/GlRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/Log.h"
+#include "render/Texture2D.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t kMaxQuads = 16384;  // 4 vertices each, so 16-bit indices reach them all
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Without mipmaps a mipmap filter leaves the texture incomplete (it samples black): use the
+// filter of the base level instead.
+GLint baseFilter(uint32_t f) {
+    switch (f) {
+        case GL_NEAREST:
+        case GL_NEAREST_MIPMAP_NEAREST:
+        case GL_NEAREST_MIPMAP_LINEAR: return GL_NEAREST;
+        default: return GL_LINEAR;
+    }
+}
+
+GLint minFilter(uint32_t f, bool mipmaps) {
+    if (!mipmaps) return baseFilter(f);
+    switch (f) {
+        case GL_NEAREST:
+        case GL_LINEAR:
+        case GL_NEAREST_MIPMAP_NEAREST:
+        case GL_LINEAR_MIPMAP_NEAREST:
+        case GL_NEAREST_MIPMAP_LINEAR:
+        case GL_LINEAR_MIPMAP_LINEAR: return static_cast<GLint>(f);
+        default: return GL_LINEAR;
+    }
+}
+
+GLint wrapMode(uint32_t w) {
+    return (w == GL_REPEAT || w == GL_MIRRORED_REPEAT) ? static_cast<GLint>(w) : GL_CLAMP_TO_EDGE;
+}
+
+// A framebuffer, bound, with a depth 24 / stencil 8 attachment; the caller attaches the colour.
+void makeDepthStencilTarget(GLuint& fbo, GLuint& depthStencil, int width, int height) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+}
+
+void flipRows(std::vector<uint8_t>& px, int width, int height) {
+    const auto row = static_cast<std::ptrdiff_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(px.begin() + row * y, px.begin() + row * (y + 1), px.begin() + row * (height - 1 - y));
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    if (!_ready) return;
+    for (auto& [texture, entry] : _textures) drop(entry);
+    _textures.clear();
+    GLuint buffers[] = {_vbo, _ibo};
+    glDeleteBuffers(2, buffers);
+    glDeleteTextures(1, &_white);
+    if (_frameFbo) glDeleteFramebuffers(1, &_frameFbo);
+    GLuint rbs[] = {_frameColor, _frameDepthStencil};
+    glDeleteRenderbuffers(2, rbs);
+}
+
+void GlRenderer::prepareWindow() { GlContext::setAttributes(); }
+
+bool GlRenderer::initHeadless(std::string& error) {
+    if (!_context.createHeadless(error)) return false;
+    return start(error);
+}
+
+bool GlRenderer::initWithWindow(SDL_Window* window, std::string& error) {
+    if (!_context.createOnWindow(window, error)) return false;
+    return start(error);
+}
+
+bool GlRenderer::start(std::string& error) {
+    const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _device = device ? device : "unknown";
+    if (!_quadProgram.build(GlProgram::Kind::Quad, error) || !_maskProgram.build(GlProgram::Kind::Mask, error))
+        return false;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
+
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    std::vector<uint16_t> indices(kMaxQuads * 6);
+    for (size_t q = 0; q < kMaxQuads; ++q) {
+        const auto v = static_cast<uint16_t>(q * 4);
+        const uint16_t quad[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
+                                  static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1),
+                                  static_cast<uint16_t>(v + 3)};
+        std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    // One buffer pair and one attribute layout for the renderer's whole life.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    _vertices.reserve(1024);
+    _ready = true;
+    warmUp();
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL ES set-up failed with error 0x" + std::to_string(e);
+        _ready = false;
+        return false;
+    }
+    return true;
+}
+
+// The first draw of each pipeline state compiles code in software drivers (tenths of a second
+// cold); doing it here keeps that out of the game's first frames.
+void GlRenderer::warmUp() {
+    GLuint color = 0, fbo = 0, depthStencil = 0, mipmapped = 0;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    makeDepthStencilTarget(fbo, depthStencil, 4, 4);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+
+    std::vector<uint8_t> px(4 * 4 * 4, 255);
+    glGenTextures(1, &mipmapped);
+    glBindTexture(GL_TEXTURE_2D, mipmapped);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+
+    Surface s;
+    s.fbo = fbo;
+    s.width = s.height = 4;
+    s.design = Size(4, 4);
+    _targets.push_back(s);
+    bindSurface(s);
+    applyClipState(s);
+
+    auto quad = [&](unsigned texture, const BlendFunc& b) {
+        flush();
+        _batchTexture = texture;
+        _batchBlend = b;
+        const Vertex v[4] = {{0, 0, 0, 1, 255, 255, 255, 255}, {4, 0, 1, 1, 255, 255, 255, 255},
+                             {0, 4, 0, 0, 255, 255, 255, 255}, {4, 4, 1, 0, 255, 255, 255, 255}};
+        _vertices.insert(_vertices.end(), v, v + 4);
+        flush();
+    };
+    const BlendFunc blends[] = {BlendFunc::ALPHA_NON_PREMULTIPLIED, BlendFunc::ALPHA_PREMULTIPLIED,
+                                BlendFunc::ADDITIVE, {blend::ONE, blend::ONE}, BlendFunc::DISABLE};
+    for (const BlendFunc& b : blends) {
+        quad(_white, b);
+        quad(mipmapped, b);
+    }
+    for (bool inverted : {false, true}) {
+        for (float threshold : {1.0f, 0.1f}) {
+            beginClipMask(inverted, threshold);
+            quad(_white, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+            beginClipContent();
+            quad(_white, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+            quad(_white, BlendFunc::ADDITIVE);
+            endClip();
+        }
+    }
+    glFinish();
+    _targets.pop_back();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &depthStencil);
+    GLuint textures[] = {color, mipmapped};
+    glDeleteTextures(2, textures);
+    _batchTexture = 0;
+}
+
+GlRenderer::Surface* GlRenderer::current() {
+    if (!_targets.empty()) return &_targets.back();
+    return _hasFrame ? &_frame : nullptr;
+}
+
+void GlRenderer::bindSurface(const Surface& s) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+    glViewport(0, 0, s.width, s.height);
+}
+
+void GlRenderer::applyClipState(const Surface& s) {
+    if (!s.clips.empty() && s.clips.back().writing) {
+        const ClipLevel& top = s.clips.back();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        if (top.bit < 0) return;  // draws are skipped at this level
+        const GLuint bit = 1u << top.bit;
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(bit);
+        glStencilFunc(GL_ALWAYS, top.inverted ? 0 : static_cast<GLint>(bit), bit);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        return;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLuint bits = 0;
+    for (const ClipLevel& c : s.clips)
+        if (c.bit >= 0 && !c.writing) bits |= 1u << c.bit;
+    glStencilMask(0);
+    if (bits == 0) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(bits), bits);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+bool GlRenderer::ensureFrameBuffer(int width, int height) {
+    if (_frameFbo && width == _frameFboWidth && height == _frameFboHeight) return true;
+    if (_frameFbo) {
+        glDeleteFramebuffers(1, &_frameFbo);
+        glDeleteRenderbuffers(1, &_frameColor);
+        glDeleteRenderbuffers(1, &_frameDepthStencil);
+        _frameFbo = _frameColor = _frameDepthStencil = 0;
+    }
+    makeDepthStencilTarget(_frameFbo, _frameDepthStencil, width, height);
+    glGenRenderbuffers(1, &_frameColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, _frameColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _frameColor);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log("GlRenderer: cannot make a %dx%d frame buffer; nothing is drawn", width, height);
+        return false;
+    }
+    _frameFboWidth = width;
+    _frameFboHeight = height;
+    return true;
+}
+
+void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
+    ++_frames;
+    if (!_ready) return;
+    flush();
+    int w = 0, h = 0;
+    framePixelSize(designSize, w, h);
+    if (!(designSize.width > 0 && designSize.height > 0) || !ensureFrameBuffer(w, h)) {
+        _hasFrame = false;
+        return;
+    }
+    _frame = Surface();
+    _frame.fbo = _frameFbo;
+    _frame.width = w;
+    _frame.height = h;
+    _frame.design = designSize;
+    _hasFrame = true;
+    if (!_targets.empty()) return;  // drawing goes on into the open render target
+    bindSurface(_frame);
+    applyClipState(_frame);
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glStencilMask(0);
+}
+
+void GlRenderer::endFrame() { flush(); }
+
+void GlRenderer::drawQuad(const DrawQuad& q) {
+    ++_quads;
+    if (!_ready) return;
+    const float w = q.size.width, h = q.size.height;
+    Surface* s = current();
+    if (!s || !(w > 0 && h > 0)) return;
+    if (!s->clips.empty() && s->clips.back().writing && s->clips.back().bit < 0) return;
+
+    unsigned texture = _white;
+    float u0 = 0, u1 = 1, vTop = 0, vBottom = 1;
+    bool premultiplied = false;
+    if (q.texture) {
+        TextureEntry* e = prepareTexture(q.texture);
+        if (!e) return;
+        texture = e->id;
+        premultiplied = q.texture->hasPremultipliedAlpha();
+        const Rect& r = q.texRect;
+        const auto tw = static_cast<float>(e->width), th = static_cast<float>(e->height);
+        u0 = r.getMinX() / tw;
+        u1 = r.getMaxX() / tw;
+        vTop = r.getMinY() / th;
+        vBottom = r.getMaxY() / th;
+    }
+    if (q.flipX) std::swap(u0, u1);
+    if (q.flipY) std::swap(vTop, vBottom);
+
+    const BlendFunc b = checkedBlend(q.blend);
+    if (texture != _batchTexture || b != _batchBlend || _vertices.size() + 4 > kMaxQuads * 4) {
+        flush();
+        _batchTexture = texture;
+        _batchBlend = b;
+    }
+    const Color4F c = quadColor(q, premultiplied);
+    const uint8_t cr = toByte(c.r), cg = toByte(c.g), cb = toByte(c.b), ca = toByte(c.a);
+    const AffineTransform& m = q.transform;
+    const Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(w, 0)), p2 = m.apply(Vec2(0, h)), p3 = m.apply(Vec2(w, h));
+    _vertices.push_back({p0.x, p0.y, u0, vBottom, cr, cg, cb, ca});
+    _vertices.push_back({p1.x, p1.y, u1, vBottom, cr, cg, cb, ca});
+    _vertices.push_back({p2.x, p2.y, u0, vTop, cr, cg, cb, ca});
+    _vertices.push_back({p3.x, p3.y, u1, vTop, cr, cg, cb, ca});
+}
+
+void GlRenderer::flush() {
+    if (_vertices.empty()) return;
+    Surface* s = current();
+    if (!s) {
+        _vertices.clear();
+        return;
+    }
+    const ClipLevel* writing = (!s->clips.empty() && s->clips.back().writing) ? &s->clips.back() : nullptr;
+    const bool alphaTest = writing && writing->threshold < 1;
+    const GlProgram& program = alphaTest ? _maskProgram : _quadProgram;
+    program.use();
+    program.setDesignSize(s->design.width, s->design.height);
+    if (alphaTest) program.setAlphaThreshold(writing->threshold);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _batchTexture);
+    const BlendFunc a = alphaBlendFor(_batchBlend);
+    glBlendFuncSeparate(_batchBlend.src, _batchBlend.dst, a.src, a.dst);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    _vertices.clear();
+}
+
+GlRenderer::TextureEntry* GlRenderer::prepareTexture(const Texture2D* texture) {
+    auto it = _textures.find(texture);
+    // A texture this renderer never saw may sit where a forgotten one was: the handle tells.
+    if (it != _textures.end() && texture->getBackendHandle() != &it->second) {
+        if (it->second.id == _batchTexture) flush();
+        drop(it->second);
+        _textures.erase(it);
+        it = _textures.end();
+    }
+    if (it == _textures.end()) {
+        it = _textures.emplace(texture, TextureEntry()).first;
+        const_cast<Texture2D*>(texture)->setBackendHandle(&it->second);
+    }
+    TextureEntry& e = it->second;
+    if (e.id && e.version == texture->getVersion()) return &e;
+    if (e.id && e.id == _batchTexture) flush();
+    return upload(e, *texture) ? &e : nullptr;
+}
+
+bool GlRenderer::upload(TextureEntry& e, const Texture2D& t) {
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    if (w <= 0 || h <= 0 || t.getPixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
+    if (w > _maxTextureSize || h > _maxTextureSize) {
+        if (e.version != t.getVersion())
+            log("GlRenderer: a %dx%d texture is larger than this GL's %d; it is not drawn", w, h, _maxTextureSize);
+        e.version = t.getVersion();
+        return false;
+    }
+    if (!e.id) glGenTextures(1, &e.id);
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    if (w == e.width && h == e.height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, t.getPixels().data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.getPixels().data());
+        if (e.fbo) {
+            // The depth and stencil of a render target follow its size; remade on its next use.
+            glDeleteFramebuffers(1, &e.fbo);
+            glDeleteRenderbuffers(1, &e.depthStencil);
+            e.fbo = e.depthStencil = 0;
+        }
+    }
+    const Texture2D::TexParams& p = t.getTexParameters();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(p.minFilter, t.hasMipmaps()));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, baseFilter(p.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(p.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(p.wrapT));
+    if (t.hasMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+    e.width = w;
+    e.height = h;
+    e.version = t.getVersion();
+    return true;
+}
+
+void GlRenderer::drop(TextureEntry& e) {
+    if (e.fbo) glDeleteFramebuffers(1, &e.fbo);
+    if (e.depthStencil) glDeleteRenderbuffers(1, &e.depthStencil);
+    if (e.id) glDeleteTextures(1, &e.id);
+    e = TextureEntry();
+}
+
+void GlRenderer::textureReleased(const Texture2D* texture) {
+    auto it = _textures.find(texture);
+    if (it == _textures.end() || !_ready) return;
+    if (it->second.id == _batchTexture) {
+        flush();
+        _batchTexture = 0;
+    }
+    drop(it->second);
+    _textures.erase(it);
+}
+
+bool GlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!_ready || !_hasFrame) return false;
+    flush();
+    width = _frame.width;
+    height = _frame.height;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.fbo);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (Surface* s = current()) bindSurface(*s);
+    flipRows(rgba, width, height);  // GL reads the bottom row first
+    return true;
+}
+
+void GlRenderer::present() {
+    if (!_ready || !_hasFrame || !_context.hasHostWindow()) return;
+    flush();
+    int dw = 0, dh = 0;
+    _context.drawableSize(dw, dh);
+    if (dw <= 0 || dh <= 0) return;
+    const float scale = std::min(static_cast<float>(dw) / _frame.width, static_cast<float>(dh) / _frame.height);
+    const int rw = static_cast<int>(std::lround(_frame.width * scale));
+    const int rh = static_cast<int>(std::lround(_frame.height * scale));
+    const int x = (dw - rw) / 2, y = (dh - rh) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.fbo);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(0, 0, _frame.width, _frame.height, x, y, x + rw, y + rh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    _context.swap();
+    if (Surface* s = current()) {
+        bindSurface(*s);
+        applyClipState(*s);
+    }
+}
+
+bool GlRenderer::beginTarget(Texture2D* target) {
+    if (!_ready || !target) return false;
+    flush();
+    TextureEntry* e = prepareTexture(target);
+    if (!e) return false;
+    if (!e->fbo) {
+        makeDepthStencilTarget(e->fbo, e->depthStencil, e->width, e->height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e->id, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log("GlRenderer: a %dx%d texture cannot be a render target", e->width, e->height);
+            glDeleteFramebuffers(1, &e->fbo);
+            glDeleteRenderbuffers(1, &e->depthStencil);
+            e->fbo = e->depthStencil = 0;
+            if (Surface* s = current()) bindSurface(*s);
+            return false;
+        }
+    }
+    Surface s;
+    s.fbo = e->fbo;
+    s.width = e->width;
+    s.height = e->height;
+    s.design = Size(static_cast<float>(e->width), static_cast<float>(e->height));
+    s.target = target;
+    _targets.push_back(s);
+    bindSurface(s);
+    applyClipState(s);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilMask(0);
+    return true;
+}
+
+void GlRenderer::clearTarget(const Color4B& c) {
+    Surface* s = current();
+    if (!_ready || !s) return;
+    flush();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    applyClipState(*s);
+}
+
+void GlRenderer::endTarget() {
+    if (_targets.empty()) {
+        log("GlRenderer: endTarget without beginTarget ignored");
+        return;
+    }
+    flush();
+    Surface s = _targets.back();
+    _targets.pop_back();
+    // Read back at once: the texture holds the picture as soon as the render texture ends.
+    std::vector<uint8_t> px(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
+    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    s.target->updatePixels(px.data(), s.width, s.height);
+    if (auto it = _textures.find(s.target); it != _textures.end()) {
+        it->second.version = s.target->getVersion();  // GL already holds these pixels
+        if (s.target->hasMipmaps()) {
+            glBindTexture(GL_TEXTURE_2D, it->second.id);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+    if (Surface* next = current()) {
+        bindSurface(*next);
+        applyClipState(*next);
+    }
+}
+
+void GlRenderer::beginClipMask(bool inverted, float alphaThreshold) {
+    Surface* s = current();
+    if (!_ready || !s) return;
+    flush();
+    int used = 0;
+    for (const ClipLevel& c : s->clips)
+        if (c.bit >= 0) ++used;
+    ClipLevel level;
+    level.inverted = inverted;
+    level.threshold = alphaThreshold;
+    level.bit = used < 8 ? used : -1;
+    if (level.bit < 0) {
+        static bool logged = false;
+        if (!logged) log("GlRenderer: clipping nests deeper than 8 levels; the inner levels do not clip");
+        logged = true;
+    }
+    s->clips.push_back(level);
+    if (level.bit >= 0) {
+        glStencilMask(1u << level.bit);
+        glClearStencil(inverted ? 0xFF : 0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    applyClipState(*s);
+}
+
+void GlRenderer::beginClipContent() {
+    Surface* s = current();
+    if (!_ready || !s || s->clips.empty()) return;
+    flush();
+    s->clips.back().writing = false;
+    applyClipState(*s);
+}
+
+void GlRenderer::endClip() {
+    Surface* s = current();
+    if (!_ready || !s || s->clips.empty()) return;
+    flush();
+    s->clips.pop_back();
+    applyClipState(*s);
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Renderer.h"
+#include "render/gl/GlContext.h"
+#include "render/gl/GlProgram.h"
+
+namespace eng {
+
+// The renderer over OpenGL ES 3.0. Quads are batched while texture and blend stay the same.
+// The frame is drawn into a framebuffer object of the frame's pixel size (depth 24, stencil 8),
+// so headless runs and the window draw the same pixels; present() fits it into the window.
+// Textures are uploaded from their pixels and again whenever their version changes.
+class GlRenderer final : public Renderer {
+public:
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // The host calls this before it makes its window (SDL_WINDOW_OPENGL).
+    static void prepareWindow();
+    // A hidden window and a context of its own. False, with what was tried in `error`.
+    bool initHeadless(std::string& error);
+    // A context on the host's window; present() shows the frame there.
+    bool initWithWindow(SDL_Window* window, std::string& error);
+    // The GL implementation's name, for logs and benchmark labels.
+    const std::string& getDeviceName() const { return _device; }
+
+    const char* getName() const override { return "gl"; }
+    void beginFrame(const Size& designSize, const Color4B& clear) override;
+    void drawQuad(const DrawQuad& quad) override;
+    void endFrame() override;
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    void textureReleased(const Texture2D* texture) override;
+    void present() override;
+
+    bool beginTarget(Texture2D* target) override;
+    void clearTarget(const Color4B& color) override;
+    void endTarget() override;
+
+    void beginClipMask(bool inverted, float alphaThreshold) override;
+    void beginClipContent() override;
+    void endClip() override;
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    struct TextureEntry {
+        unsigned id = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+        unsigned fbo = 0, depthStencil = 0;  // made when the texture is first a render target
+    };
+    struct ClipLevel {
+        bool inverted = false;
+        float threshold = 1;
+        bool writing = true;
+        int bit = -1;  // stencil bit; -1 past the eighth nesting level, which does not clip
+    };
+    struct Surface {
+        unsigned fbo = 0;
+        int width = 0, height = 0;
+        Size design;
+        Texture2D* target = nullptr;
+        std::vector<ClipLevel> clips;
+    };
+
+    bool start(std::string& error);
+    void warmUp();
+    TextureEntry* prepareTexture(const Texture2D* texture);
+    bool upload(TextureEntry& entry, const Texture2D& texture);
+    void drop(TextureEntry& entry);
+    bool ensureFrameBuffer(int width, int height);
+    Surface* current();
+    void bindSurface(const Surface& s);
+    void applyClipState(const Surface& s);
+    void flush();
+
+    GlContext _context;  // first, so it goes last
+    GlProgram _quadProgram, _maskProgram;
+    bool _ready = false;
+    std::string _device;
+    int _maxTextureSize = 0;
+    unsigned _vbo = 0, _ibo = 0, _white = 0;
+    unsigned _frameFbo = 0, _frameColor = 0, _frameDepthStencil = 0;
+    int _frameFboWidth = 0, _frameFboHeight = 0;
+    bool _hasFrame = false;
+    Surface _frame;
+    std::vector<Surface> _targets;
+    std::unordered_map<const Texture2D*, TextureEntry> _textures;  // looked up only, never walked in order
+    std::vector<Vertex> _vertices;
+    unsigned _batchTexture = 0;
+    BlendFunc _batchBlend;
+};
+
+}  // namespace eng

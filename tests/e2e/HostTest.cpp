@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HostOptions.h"
+#include "SceneInspector.h"
+#include "Script.h"
+#include "node/Node.h"
+#include "node/Scene.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using Op = host::ScriptCommand::Op;
+
+TEST(HostScript, ParsesEachCommandAndKeepsBadLinesWithTheirNumber) {
+    struct Case {
+        const char* line;
+        Op op;
+        std::vector<double> numbers;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"wait 1.5", Op::Wait, {1.5}, ""},
+        {"frames 3", Op::Frames, {3}, ""},
+        {"  down 10 20  # comment", Op::Down, {10, 20}, ""},
+        {"drag 1 2 3 4 0.5", Op::Drag, {1, 2, 3, 4, 0.5}, ""},
+        {"tap-node public_btn_music", Op::TapNode, {}, "public_btn_music"},
+        {"clock +90", Op::Clock, {90}, ""},
+        {"clock -2.5", Op::Clock, {-2.5}, ""},
+        {"screenshot home", Op::Screenshot, {}, "home"},
+        {"quit", Op::Quit, {}, ""},
+        {"jump 1", Op::Invalid, {}, nullptr},
+        {"tap 1", Op::Invalid, {}, nullptr},
+        {"tap 1 2 3", Op::Invalid, {}, nullptr},
+        {"tap x 2", Op::Invalid, {}, nullptr},
+        {"wait -1", Op::Invalid, {}, nullptr},
+        {"wait nan", Op::Invalid, {}, nullptr},
+        {"frames 1.5", Op::Invalid, {}, nullptr},
+        {"clock 5", Op::Invalid, {}, nullptr},
+        {"back now", Op::Invalid, {}, nullptr},
+        {"screenshot a/b", Op::Invalid, {}, nullptr},
+        {"tap-node", Op::Invalid, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        // A comment line and a blank line first: numbers count every line of the file.
+        host::Script script = host::Script::parse(std::string("# header\n\n") + c.line + "\n");
+        ASSERT_EQ(script.commands().size(), 1u) << c.line;
+        const host::ScriptCommand& cmd = script.commands()[0];
+        EXPECT_EQ(cmd.op, c.op) << c.line;
+        EXPECT_EQ(cmd.line, 3) << c.line;
+        if (c.op == Op::Invalid) {
+            EXPECT_FALSE(cmd.text.empty()) << c.line << ": a bad line says what is wrong";
+        } else {
+            EXPECT_EQ(cmd.numbers, c.numbers) << c.line;
+            EXPECT_EQ(cmd.text, c.text) << c.line;
+        }
+    }
+}
+
+TEST(HostOptions, ParsesValuesAndRefusesWhatItDoesNotKnow) {
+    host::HostOptions o;
+    std::string error;
+    ASSERT_EQ(host::HostOptions::parse({"--headless", "--frame", "640x1136", "--seed", "-3", "--clock-start",
+                                        "1700000000000", "--seconds", "2.5", "--album-fail"},
+                                       o, error),
+              host::HostOptions::Parse::Ok)
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frameSize, eng::Size(640, 1136));
+    EXPECT_EQ(o.seed, -3);
+    EXPECT_EQ(o.clockStartMillis, 1700000000000LL);
+    EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+    EXPECT_TRUE(o.albumFail);
+    EXPECT_FALSE(o.denyPermissions);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--nope"},        {"--frame", "640"}, {"--frame", "0x960"}, {"--frame", "640x960x2"},
+        {"--seed", "1.5"}, {"--seconds", "0"}, {"--seconds", "inf"}, {"--clock-start"},
+        {"--trace", ""},
+    };
+    for (const auto& args : bad) {
+        host::HostOptions fresh;
+        error.clear();
+        EXPECT_EQ(host::HostOptions::parse(args, fresh, error), host::HostOptions::Parse::Error) << args[0];
+        EXPECT_NE(error.find(args[0]), std::string::npos) << "the message names the flag: " << error;
+    }
+}
+
+class TapNodeTarget : public testing_support::EngineFixture {};
+
+TEST_F(TapNodeTarget, IsTheLastDrawnNodeOfThatNameWithAVisibleAncestry) {
+    auto* scene = eng::Scene::create();
+    auto named = [](eng::Node* parent, int z, float x) {
+        auto* n = eng::Node::create();
+        n->setName("target");
+        n->setContentSize(eng::Size(20, 10));
+        n->setPosition(x, 0);
+        parent->addChild(n, z);
+        return n;
+    };
+    auto* hiddenParent = eng::Node::create();
+    hiddenParent->setVisible(false);
+    scene->addChild(hiddenParent, 100);
+    named(hiddenParent, 0, 900);  // drawn last, but its parent is hidden
+
+    auto* holder = eng::Node::create();
+    holder->setPosition(100, 200);
+    scene->addChild(holder, 1);
+    eng::Node* underHolder = named(holder, -1, 0);  // z < 0: drawn before the holder itself
+    holder->setName("target");                      // so the holder is drawn after it
+    eng::Node* sameZLater = named(scene, 1, 50);    // equal z, later arrival: above the holder
+    named(scene, 0, 300);                           // lower z: below everything above
+
+    EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "target"), sameZLater);
+    sameZLater->setVisible(false);
+    EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "target"), holder);
+    holder->setName("");
+    EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "target"), underHolder);
+    EXPECT_EQ(host::SceneInspector::worldCentre(underHolder), eng::Vec2(110, 205));
+    EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "absent"), nullptr);
+    EXPECT_EQ(host::SceneInspector::frontMostVisible(nullptr, "target"), nullptr);
+}
+
+}  // namespace
