@@ -56,8 +56,6 @@ public:
     bool isBounceEnabled() const { return _bounce; }
     void setScrollBarEnabled(bool on) { _scrollBar = on; }
     bool isScrollBarEnabled() const { return _scrollBar; }
-    void setInertiaScrollEnabled(bool on) { _inertia = on; }
-    bool isInertiaScrollEnabled() const { return _inertia; }
 
     // Moves to an end over `seconds`; attenuated slows down towards the end. Zero jumps.
     void scrollToTop(float seconds, bool attenuated);
@@ -89,7 +87,8 @@ private:
     // The lowest position the container may take; the highest is (0, 0).
     Vec2 minPosition() const;
     Vec2 clampPosition(const Vec2& p) const;
-    // Moves the container, raising CONTAINER_MOVED (and `extra`, and edge events) when it moves.
+    // Moves the container, raising CONTAINER_MOVED (then SCROLLING for a drag, then the edges it
+    // reached) when it moves.
     void moveContainerTo(const Vec2& p, bool dragged);
     void startAutoScroll(const Vec2& target, float seconds, bool attenuated);
     void beginDrag(Touch* touch);
@@ -102,12 +101,12 @@ private:
     Direction _direction = Direction::VERTICAL;
     bool _bounce = false;
     bool _scrollBar = true;
-    bool _inertia = false;
     ScrollViewCallback _callback;
 
     // The drag in progress: a touch of the view itself, or of a child (intercepted).
-    Touch* _dragTouch = nullptr;
+    Touch* _dragTouch = nullptr;  // retained while the drag lasts
     Widget* _dragChild = nullptr;  // the child whose touch it is, until it is cancelled
+    bool _dragFromChild = false;
     bool _dragScrolling = false;
     Vec2 _dragLast;
 

@@ -215,7 +215,7 @@ void Widget::doLayout() {
         auto* w = dynamic_cast<Widget*>(n);
         if (!w || !w->_designed) continue;
         if (w->_alignH == Align::None && w->_alignV == Align::None) continue;
-        float ox, gw, oy, gh;
+        float ox = 0, gw = 0, oy = 0, gh = 0;
         follow(w->_alignH, dw, w->_anchorPoint.x, ox, gw);
         follow(w->_alignV, dh, w->_anchorPoint.y, oy, gh);
         w->_layoutOffset = Vec2(ox, oy);

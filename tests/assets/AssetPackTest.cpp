@@ -33,7 +33,8 @@ struct Picture {
     std::vector<uint8_t> rgba;
     uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]; }
     uint8_t alphaAt(double fx, double fy) const {
-        return alpha(std::clamp(static_cast<int>(fx * w), 0, w - 1), std::clamp(static_cast<int>(fy * h), 0, h - 1));
+        return alpha(std::clamp(static_cast<int>(fx * w), 0, w - 1),
+                     std::clamp(static_cast<int>(fy * h), 0, h - 1));
     }
 };
 
@@ -120,21 +121,27 @@ TEST(InventoryList, ExpandsBracePatterns) {
 TEST(InventoryList, ListsEveryRequiredName) {
     const auto& items = inventory().items();
     std::set<std::string> names;
-    for (const auto& item : items) EXPECT_TRUE(names.insert(item.name).second) << "listed twice: " << item.name;
+    for (const auto& item : items)
+        EXPECT_TRUE(names.insert(item.name).second) << "listed twice: " << item.name;
     // A rough floor, so a broken reader that drops lines cannot pass the checks below.
-    EXPECT_GT(std::count_if(items.begin(), items.end(), [](auto& i) { return i.kind == Inventory::Kind::Picture; }), 400);
-    EXPECT_GT(std::count_if(items.begin(), items.end(), [](auto& i) { return i.kind == Inventory::Kind::Sound; }), 110);
+    EXPECT_GT(
+        std::count_if(items.begin(), items.end(), [](auto& i) { return i.kind == Inventory::Kind::Picture; }),
+        400);
+    EXPECT_GT(
+        std::count_if(items.begin(), items.end(), [](auto& i) { return i.kind == Inventory::Kind::Sound; }),
+        110);
 }
 
 TEST(AssetPack, EveryRequiredPictureDecodesAtItsSize) {
     std::vector<std::string> missing, wrongSize;
     for (const auto& item : inventory().items()) {
         if (item.kind != Inventory::Kind::Picture) continue;
-        const Picture& p = picture(item.name);
-        if (p.w == 0) missing.push_back(item.name);
-        else if (item.width && (p.w != item.width || p.h != item.height)) {
-            wrongSize.push_back(item.name + " is " + std::to_string(p.w) + "x" + std::to_string(p.h) + ", needs " +
-                                std::to_string(item.width) + "x" + std::to_string(item.height));
+        const auto p = decode(item.name);  // not cached: the whole pack would not fit
+        if (!p)
+            missing.push_back(item.name);
+        else if (item.width && (p->w != item.width || p->h != item.height)) {
+            wrongSize.push_back(item.name + " is " + std::to_string(p->w) + "x" + std::to_string(p->h) +
+                                ", needs " + std::to_string(item.width) + "x" + std::to_string(item.height));
         }
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " pictures missing or undecodable:" << joined(missing);
@@ -142,7 +149,8 @@ TEST(AssetPack, EveryRequiredPictureDecodesAtItsSize) {
 }
 
 TEST(AssetPack, PicturesAreEncodedAsTheirNamesSay) {
-    // The game names JPEG backgrounds; every other picture is an 8-bit RGBA PNG whose pixels are read by index.
+    // The game names JPEG backgrounds; every other picture is an 8-bit RGBA PNG whose pixels are read by
+    // index.
     std::vector<std::string> wrong;
     for (const auto& entry : fs::recursive_directory_iterator(kRoot)) {
         const std::string ext = entry.path().extension().string();
@@ -219,9 +227,15 @@ TEST(AssetPack, AlphaWhereTheGameReadsIt) {
         ASSERT_GT(p.w, 0) << probe.name;
         const int a = p.alphaAt(probe.fx, probe.fy);
         switch (probe.want) {
-            case Want::Clear: EXPECT_EQ(a, 0) << probe.name << " at " << probe.fx << "," << probe.fy; break;
-            case Want::Opaque: EXPECT_EQ(a, 255) << probe.name << " at " << probe.fx << "," << probe.fy; break;
-            case Want::Hits: EXPECT_GT(a, 15) << probe.name << " at " << probe.fx << "," << probe.fy; break;
+            case Want::Clear:
+                EXPECT_EQ(a, 0) << probe.name << " at " << probe.fx << "," << probe.fy;
+                break;
+            case Want::Opaque:
+                EXPECT_EQ(a, 255) << probe.name << " at " << probe.fx << "," << probe.fy;
+                break;
+            case Want::Hits:
+                EXPECT_GT(a, 15) << probe.name << " at " << probe.fx << "," << probe.fy;
+                break;
         }
     }
     // No friend: not one pixel may take a touch.
@@ -240,7 +254,8 @@ TEST(AssetPack, AlphaWhereTheGameReadsIt) {
     const Picture& brush = picture("content/spa/wash_brush.png");
     bool partial = false;
     for (int y = 0; y < brush.h && !partial; ++y) {
-        for (int x = 0; x < brush.w; ++x) partial = partial || (brush.alpha(x, y) > 20 && brush.alpha(x, y) < 200);
+        for (int x = 0; x < brush.w; ++x)
+            partial = partial || (brush.alpha(x, y) > 20 && brush.alpha(x, y) < 200);
     }
     EXPECT_TRUE(partial) << "wash_brush.png has no soft edge";
 }
@@ -277,14 +292,17 @@ TEST(AssetPack, SizesTheGameLaysOutAround) {
         const char* why;
     };
     const Case cases[] = {
-        {"content/guide_make.png", [](auto& p) { return p.h <= 400; }, "rises 400 from -400, so starts off screen"},
-        {"content/guide_dress.png", [](auto& p) { return p.h <= 400; }, "rises 400 from -400, so starts off screen"},
+        {"content/guide_make.png", [](auto& p) { return p.h <= 400; },
+         "rises 400 from -400, so starts off screen"},
+        {"content/guide_dress.png", [](auto& p) { return p.h <= 400; },
+         "rises 400 from -400, so starts off screen"},
         {"content/designcrown/progress_bar.png", [](auto& p) { return p.h >= 400; }, "the marker climbs 400"},
         {"content/designcrown/popup_box.png", [](auto& p) { return p.w > 428 && p.h > 270; },
          "holds crown buttons up to (428,270)"},
         {"content/bg/loading/loading_general.jpg", [](auto& p) { return p.h < 960; },
          "lies above the named loading picture, which must show"},
-        {"content/home/box2.png", [](auto& p) { return p.w >= 400 && p.h >= 200; }, "frames the 400x200 writing area"},
+        {"content/home/box2.png", [](auto& p) { return p.w >= 400 && p.h >= 200; },
+         "frames the 400x200 writing area"},
     };
     for (const Case& c : cases) {
         const Picture& p = picture(c.name);
@@ -294,10 +312,12 @@ TEST(AssetPack, SizesTheGameLaysOutAround) {
     // Crowns are drawn into a 400x300 render and carry placement points up to (333,222).
     for (int crown = 1; crown <= 6; ++crown) {
         for (const std::string leaf : {"1", "1_1", "2_6", "dirty", "crack"}) {
-            const std::string name = "content/designcrown/tiara/" + std::to_string(crown) + "/" + leaf + ".png";
+            const std::string name =
+                "content/designcrown/tiara/" + std::to_string(crown) + "/" + leaf + ".png";
             const Picture& p = picture(name);
             ASSERT_GT(p.w, 0) << name;
-            EXPECT_TRUE(p.w > 333 && p.w <= 400 && p.h > 222 && p.h <= 300) << name << " is " << p.w << "x" << p.h;
+            EXPECT_TRUE(p.w > 333 && p.w <= 400 && p.h > 222 && p.h <= 300)
+                << name << " is " << p.w << "x" << p.h;
         }
     }
 }
@@ -310,17 +330,28 @@ struct IconFolder {
 
 // Every icon folder the game counts, with the fewest icons the gift table locks.
 const IconFolder kIconFolders[] = {
-    {"content/makeup/hair", 8, IconFolder::Items},       {"content/makeup/headwear", 7, IconFolder::Items},
-    {"content/makeup/necklace", 8, IconFolder::Items},   {"content/makeup/earings", 2, IconFolder::Items},
-    {"content/makeup/dress", 2, IconFolder::Items},      {"content/makeup/top", 5, IconFolder::Items},
-    {"content/makeup/bottom", 2, IconFolder::Items},     {"content/makeup/gloves", 10, IconFolder::Items},
-    {"content/makeup/stocking", 1, IconFolder::Items},   {"content/makeup/shoes", 2, IconFolder::Items},
-    {"content/makeup/accessories", 3, IconFolder::Items}, {"content/makeup/h_eye", 2, IconFolder::Items},
-    {"content/makeup/brow", 1, IconFolder::Items},       {"content/makeup/face", 3, IconFolder::Items},
-    {"content/makeup/lip_gross", 1, IconFolder::Colours}, {"content/makeup/blusher", 1, IconFolder::Colours},
-    {"content/makeup/eyeliner", 1, IconFolder::Colours}, {"content/makeup/eyelash", 1, IconFolder::Colours},
-    {"content/makeup/eye_shadow", 1, IconFolder::Colours}, {"content/designcrown/center", 1, IconFolder::IconsOnly},
-    {"content/designcrown/accessory", 1, IconFolder::IconsOnly}, {"content/designcrown/decoration", 1, IconFolder::IconsOnly},
+    {"content/makeup/hair", 8, IconFolder::Items},
+    {"content/makeup/headwear", 7, IconFolder::Items},
+    {"content/makeup/necklace", 8, IconFolder::Items},
+    {"content/makeup/earings", 2, IconFolder::Items},
+    {"content/makeup/dress", 2, IconFolder::Items},
+    {"content/makeup/top", 5, IconFolder::Items},
+    {"content/makeup/bottom", 2, IconFolder::Items},
+    {"content/makeup/gloves", 10, IconFolder::Items},
+    {"content/makeup/stocking", 1, IconFolder::Items},
+    {"content/makeup/shoes", 2, IconFolder::Items},
+    {"content/makeup/accessories", 3, IconFolder::Items},
+    {"content/makeup/h_eye", 2, IconFolder::Items},
+    {"content/makeup/brow", 1, IconFolder::Items},
+    {"content/makeup/face", 3, IconFolder::Items},
+    {"content/makeup/lip_gross", 1, IconFolder::Colours},
+    {"content/makeup/blusher", 1, IconFolder::Colours},
+    {"content/makeup/eyeliner", 1, IconFolder::Colours},
+    {"content/makeup/eyelash", 1, IconFolder::Colours},
+    {"content/makeup/eye_shadow", 1, IconFolder::Colours},
+    {"content/designcrown/center", 1, IconFolder::IconsOnly},
+    {"content/designcrown/accessory", 1, IconFolder::IconsOnly},
+    {"content/designcrown/decoration", 1, IconFolder::IconsOnly},
     {"content/designcrown/cushion", 1, IconFolder::IconsOnly},
 };
 
@@ -328,11 +359,14 @@ const IconFolder kIconFolders[] = {
 int countIcons(const std::string& dir, std::vector<std::string>& problems) {
     std::set<std::string> files;
     if (fs::is_directory(kRoot / dir / "icon")) {
-        for (const auto& e : fs::directory_iterator(kRoot / dir / "icon")) files.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(kRoot / dir / "icon"))
+            files.insert(e.path().filename().string());
     }
     const int n = static_cast<int>(files.size());
     for (int i = 1; i <= n; ++i) {
-        if (!files.count(std::to_string(i) + ".png")) problems.push_back(dir + "/icon: " + std::to_string(i) + ".png missing among " + std::to_string(n));
+        if (!files.count(std::to_string(i) + ".png"))
+            problems.push_back(dir + "/icon: " + std::to_string(i) + ".png missing among " +
+                               std::to_string(n));
     }
     return n;
 }
@@ -341,7 +375,9 @@ TEST(AssetPack, IconFoldersAreNumberedFromOneWithoutGaps) {
     std::vector<std::string> problems;
     for (const IconFolder& f : kIconFolders) {
         const int n = countIcons(f.dir, problems);
-        if (n < f.atLeast) problems.push_back(std::string(f.dir) + ": " + std::to_string(n) + " icons, needs " + std::to_string(f.atLeast));
+        if (n < f.atLeast)
+            problems.push_back(std::string(f.dir) + ": " + std::to_string(n) + " icons, needs " +
+                               std::to_string(f.atLeast));
         for (int i = 1; i <= n; ++i) {
             const std::string base = std::string(f.dir) + "/" + std::to_string(i);
             // Dress-up reads "<n>.png" only, the wardrobe prefers "<n>_1.png".
@@ -356,7 +392,8 @@ TEST(AssetPack, IconFoldersAreNumberedFromOneWithoutGaps) {
     }
     // The hidden objects are indexed 0 to 9, their hint icons too.
     std::set<std::string> hints;
-    for (const auto& e : fs::directory_iterator(kRoot / "content/hidd/icon")) hints.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(kRoot / "content/hidd/icon"))
+        hints.insert(e.path().filename().string());
     std::set<std::string> expected;
     for (int i = 0; i <= 9; ++i) expected.insert(std::to_string(i) + ".png");
     EXPECT_EQ(hints, expected);
@@ -398,9 +435,10 @@ std::map<int, int> toolsPerPage(const CsvTable& t) {
     return pages;
 }
 
-const char* const kColumns[] = {"tag", "defaultImg", "selectImg", "useImg", "page", "defaultEffect", "beforeEffect",
-                                "usingEffect", "afterEffect", "clickEffect", "logic", "particle", "boneName", "soundLoop",
-                                "soundClick", "dragPoint", "responsePoint", "actionPoint", "targetPath", "brushPath"};
+const char* const kColumns[] = {"tag",           "defaultImg",    "selectImg",   "useImg",      "page",
+                                "defaultEffect", "beforeEffect",  "usingEffect", "afterEffect", "clickEffect",
+                                "logic",         "particle",      "boneName",    "soundLoop",   "soundClick",
+                                "dragPoint",     "responsePoint", "actionPoint", "targetPath",  "brushPath"};
 
 TEST(ToolTables, HaveEveryColumnAndTheirPages) {
     const Tables& t = tables();
@@ -413,7 +451,7 @@ TEST(ToolTables, HaveEveryColumnAndTheirPages) {
     const auto spa = toolsPerPage(t.spa);
     ASSERT_EQ(spa.size(), 7u);
     for (const auto& [page, least] : spaPages) EXPECT_GE(spa.at(page), least) << "spa page " << page;
-    const std::map<int, int> makePages = {{1, 1}, {2, 3}, {3, 5}, {4, 3}, {5, 5}, {6, 5}, {7, 1},
+    const std::map<int, int> makePages = {{1, 1}, {2, 3},  {3, 5},  {4, 3},  {5, 5},  {6, 5}, {7, 1},
                                           {8, 3}, {9, 11}, {10, 5}, {11, 5}, {12, 2}, {13, 3}};
     const auto make = toolsPerPage(t.make);
     for (const auto& [page, least] : makePages) {
@@ -433,39 +471,77 @@ struct Expect {
 
 // What the game's code fixes for particular tools.
 const Expect kFixedCells[] = {
-    {true, 1, 1, "logic", "MyLogic_1"}, {true, 1, 1, "boneName", "h_model1"}, {true, 1, 1, "targetPath", "content/spa/bubble.png"},
-    {true, 1, 2, "logic", "MyLogic_1"}, {true, 1, 3, "logic", "MyLogic_5"}, {true, 1, 3, "targetPath", "content/spa/bubble.png"},
-    {true, 1, 4, "logic", "MyLogic_2"}, {true, 1, 4, "boneName", "facial_scrub"},
-    {true, 1, 4, "targetPath", "content/spa/wash_target.png"}, {true, 1, 4, "brushPath", "content/spa/wash_brush.png"},
+    {true, 1, 1, "logic", "MyLogic_1"},
+    {true, 1, 1, "boneName", "h_model1"},
+    {true, 1, 1, "targetPath", "content/spa/bubble.png"},
+    {true, 1, 2, "logic", "MyLogic_1"},
+    {true, 1, 3, "logic", "MyLogic_5"},
+    {true, 1, 3, "targetPath", "content/spa/bubble.png"},
+    {true, 1, 4, "logic", "MyLogic_2"},
+    {true, 1, 4, "boneName", "facial_scrub"},
+    {true, 1, 4, "targetPath", "content/spa/wash_target.png"},
+    {true, 1, 4, "brushPath", "content/spa/wash_brush.png"},
     {true, 1, 5, "boneName", "{water_drop}"},
-    {true, 3, 1, "logic", "Logic_8_s"}, {true, 3, 1, "boneName", "doudou_"},
-    {true, 5, 1, "boneName", "{eye_mask_1,eye_mask_2}"}, {true, 5, 2, "boneName", "{eye_mask_1,eye_mask_2}"},
-    {true, 5, 3, "boneName", "{eye_mask_1,eye_mask_2}"}, {true, 5, 4, "boneName", "{eye_mask_1,eye_mask_2}"},
-    {true, 5, 2, "defaultEffect", "DefaultEyeMask"}, {true, 5, 2, "beforeEffect", "none"},
-    {true, 5, 2, "usingEffect", "UsingEyeMask"}, {true, 5, 2, "afterEffect", "AfterEyeMask"},
+    {true, 3, 1, "logic", "Logic_8_s"},
+    {true, 3, 1, "boneName", "doudou_"},
+    {true, 5, 1, "boneName", "{eye_mask_1,eye_mask_2}"},
+    {true, 5, 2, "boneName", "{eye_mask_1,eye_mask_2}"},
+    {true, 5, 3, "boneName", "{eye_mask_1,eye_mask_2}"},
+    {true, 5, 4, "boneName", "{eye_mask_1,eye_mask_2}"},
+    {true, 5, 2, "defaultEffect", "DefaultEyeMask"},
+    {true, 5, 2, "beforeEffect", "none"},
+    {true, 5, 2, "usingEffect", "UsingEyeMask"},
+    {true, 5, 2, "afterEffect", "AfterEyeMask"},
     {true, 5, 2, "clickEffect", "ClickEyeMask"},
-    {true, 6, 1, "logic", "Logic_2"}, {true, 6, 1, "boneName", "dark_circles_1"},
+    {true, 6, 1, "logic", "Logic_2"},
+    {true, 6, 1, "boneName", "dark_circles_1"},
     {true, 6, 1, "brushPath", "content/spa/wash_brush.png"},
-    {true, 6, 2, "logic", "Logic_8_s"}, {true, 6, 2, "boneName", "fur_"},
+    {true, 6, 2, "logic", "Logic_8_s"},
+    {true, 6, 2, "boneName", "fur_"},
     {true, 7, 3, "defaultEffect", "DefaultNext_Scale"},
 
-    {false, 1, 1, "targetPath", "h_eye"}, {false, 1, 1, "logic", "MyLogic_3"}, {false, 1, 1, "boneName", "{h_eye_1}"},
-    {false, 2, 2, "targetPath", "eyelash"}, {false, 2, 2, "logic", "MyLogic_4_s"}, {false, 2, 2, "boneName", "eyelash_1"},
+    {false, 1, 1, "targetPath", "h_eye"},
+    {false, 1, 1, "logic", "MyLogic_3"},
+    {false, 1, 1, "boneName", "{h_eye_1}"},
+    {false, 2, 2, "targetPath", "eyelash"},
+    {false, 2, 2, "logic", "MyLogic_4_s"},
+    {false, 2, 2, "boneName", "eyelash_1"},
     {false, 2, 3, "boneName", "eyelash_2"},
-    {false, 3, 2, "targetPath", "brow"}, {false, 3, 2, "boneName", "{brow_1}"},
-    {false, 3, 3, "targetPath", "blusher"}, {false, 3, 3, "logic", "MyLogic_4_s_alpha"}, {false, 3, 3, "boneName", "blusher_2"},
-    {false, 3, 4, "targetPath", "lip_gross"}, {false, 3, 4, "logic", "MyLogic_4_s"}, {false, 3, 4, "boneName", "lip_gross"},
-    {false, 3, 5, "targetPath", "eyeliner"}, {false, 3, 5, "logic", "MyLogic_4"}, {false, 3, 5, "boneName", "eyeliner_0"},
-    {false, 4, 2, "targetPath", "eye_shadow"}, {false, 4, 2, "boneName", "eye_shadow_1"},
-    {false, 4, 3, "targetPath", "eye_shadow"}, {false, 4, 3, "boneName", "eye_shadow_2"},
-    {false, 5, 5, "boneName", "{h_eyelash}"}, {false, 6, 5, "boneName", "{blusher_1}"},
-    {false, 8, 3, "targetPath", "face"}, {false, 8, 3, "boneName", "{face_1}"},
-    {false, 9, 4, "logic", "MyLogic_4"}, {false, 9, 11, "logic", "MyLogic_4"}, {false, 9, 11, "targetPath", "lip_gross"},
-    {false, 10, 2, "logic", "MyLogic_4"}, {false, 10, 5, "targetPath", "blusher"}, {false, 10, 4, "boneName", "blusher_1"},
-    {false, 11, 2, "logic", "MyLogic_4"}, {false, 11, 5, "targetPath", "eyeliner"}, {false, 11, 3, "boneName", "eyeliner_1"},
-    {false, 12, 1, "targetPath", "hair"}, {false, 12, 1, "boneName", "{hair_1}"},
-    {false, 12, 2, "targetPath", "headwear"}, {false, 12, 2, "boneName", "{headwear_1}"},
-    {false, 13, 1, "targetPath", "earings"}, {false, 13, 2, "targetPath", "necklace"}, {false, 13, 2, "boneName", "{necklace_1}"},
+    {false, 3, 2, "targetPath", "brow"},
+    {false, 3, 2, "boneName", "{brow_1}"},
+    {false, 3, 3, "targetPath", "blusher"},
+    {false, 3, 3, "logic", "MyLogic_4_s_alpha"},
+    {false, 3, 3, "boneName", "blusher_2"},
+    {false, 3, 4, "targetPath", "lip_gross"},
+    {false, 3, 4, "logic", "MyLogic_4_s"},
+    {false, 3, 4, "boneName", "lip_gross"},
+    {false, 3, 5, "targetPath", "eyeliner"},
+    {false, 3, 5, "logic", "MyLogic_4"},
+    {false, 3, 5, "boneName", "eyeliner_0"},
+    {false, 4, 2, "targetPath", "eye_shadow"},
+    {false, 4, 2, "boneName", "eye_shadow_1"},
+    {false, 4, 3, "targetPath", "eye_shadow"},
+    {false, 4, 3, "boneName", "eye_shadow_2"},
+    {false, 5, 5, "boneName", "{h_eyelash}"},
+    {false, 6, 5, "boneName", "{blusher_1}"},
+    {false, 8, 3, "targetPath", "face"},
+    {false, 8, 3, "boneName", "{face_1}"},
+    {false, 9, 4, "logic", "MyLogic_4"},
+    {false, 9, 11, "logic", "MyLogic_4"},
+    {false, 9, 11, "targetPath", "lip_gross"},
+    {false, 10, 2, "logic", "MyLogic_4"},
+    {false, 10, 5, "targetPath", "blusher"},
+    {false, 10, 4, "boneName", "blusher_1"},
+    {false, 11, 2, "logic", "MyLogic_4"},
+    {false, 11, 5, "targetPath", "eyeliner"},
+    {false, 11, 3, "boneName", "eyeliner_1"},
+    {false, 12, 1, "targetPath", "hair"},
+    {false, 12, 1, "boneName", "{hair_1}"},
+    {false, 12, 2, "targetPath", "headwear"},
+    {false, 12, 2, "boneName", "{headwear_1}"},
+    {false, 13, 1, "targetPath", "earings"},
+    {false, 13, 2, "targetPath", "necklace"},
+    {false, 13, 2, "boneName", "{necklace_1}"},
 };
 
 TEST(ToolTables, HoldTheToolsTheGameFixes) {
@@ -474,40 +550,55 @@ TEST(ToolTables, HoldTheToolsTheGameFixes) {
     for (const Expect& e : kFixedCells) {
         const CsvTable& table = e.spa ? t.spa : t.make;
         const int row = toolRow(table, e.page, e.position);
-        ASSERT_GE(row, 0) << (e.spa ? "spa" : "makeup") << " tool (" << e.page << "," << e.position << ") is missing";
+        ASSERT_GE(row, 0) << (e.spa ? "spa" : "makeup") << " tool (" << e.page << "," << e.position
+                          << ") is missing";
         EXPECT_EQ(table.cell(static_cast<size_t>(row), e.column).text, e.value)
             << (e.spa ? "spa" : "makeup") << " tool (" << e.page << "," << e.position << ") " << e.column;
     }
     // The game hands the first four eye-mask tools, in page order, to the four masks.
     std::vector<std::pair<int, size_t>> masks;  // page, row
     for (size_t r = 0; r < t.spa.rowCount(); ++r) {
-        if (t.spa.cell(r, "defaultEffect").text == "DefaultEyeMask") masks.emplace_back(std::atoi(t.spa.cell(r, "page").text.c_str()), r);
+        if (t.spa.cell(r, "defaultEffect").text == "DefaultEyeMask")
+            masks.emplace_back(std::atoi(t.spa.cell(r, "page").text.c_str()), r);
     }
     std::stable_sort(masks.begin(), masks.end(), [](auto& a, auto& b) { return a.first < b.first; });
     ASSERT_GE(masks.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<int>(masks[static_cast<size_t>(i)].second), toolRow(t.spa, 5, i + 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<int>(masks[static_cast<size_t>(i)].second), toolRow(t.spa, 5, i + 1));
     // Two neighbouring grid tools must not share a category.
     EXPECT_NE(t.make.cell(static_cast<size_t>(toolRow(t.make, 3, 3)), "targetPath").text,
               t.make.cell(static_cast<size_t>(toolRow(t.make, 3, 4)), "targetPath").text);
 }
 
 TEST(ToolTables, NameOnlyRegisteredEffectsAndLogics) {
-    const std::set<std::string> effects = {"DefaultShadow_8", "DefaultShadow_8_action", "DefaultEyeMask", "UsingEyeMask",
-                                           "AfterEyeMask", "ClickEyeMask", "DefaultNext_Scale", "AfterShadow",
-                                           "UsingShadow", "ClickShadow", "none"};
-    const std::set<std::string> logics = {"MyLogic_1", "MyLogic_5", "MyLogic_2", "MyLogic_3", "MyLogic_4", "MyLogic_4_s",
-                                          "MyLogic_4_s_alpha", "MyLogic_e1", "MyLogic_e4", "MyLogic_e6", "MyLogic_11",
-                                          "Logic_8_s", "Logic_1", "Logic_2", "Logic_3", "Logic_4", "Logic_6",
-                                          "Logic_10", "Logic_11"};
+    const std::set<std::string> effects = {"DefaultShadow_8",
+                                           "DefaultShadow_8_action",
+                                           "DefaultEyeMask",
+                                           "UsingEyeMask",
+                                           "AfterEyeMask",
+                                           "ClickEyeMask",
+                                           "DefaultNext_Scale",
+                                           "AfterShadow",
+                                           "UsingShadow",
+                                           "ClickShadow",
+                                           "none"};
+    const std::set<std::string> logics = {"MyLogic_1",  "MyLogic_5",   "MyLogic_2",         "MyLogic_3",
+                                          "MyLogic_4",  "MyLogic_4_s", "MyLogic_4_s_alpha", "MyLogic_e1",
+                                          "MyLogic_e4", "MyLogic_e6",  "MyLogic_11",        "Logic_8_s",
+                                          "Logic_1",    "Logic_2",     "Logic_3",           "Logic_4",
+                                          "Logic_6",    "Logic_10",    "Logic_11"};
     const Tables& t = tables();
     ASSERT_TRUE(t.ok);
     for (const CsvTable* table : {&t.spa, &t.make}) {
         for (size_t r = 0; r < table->rowCount(); ++r) {
             const std::string tag = table->cell(r, "tag").text;
-            for (const char* c : {"defaultEffect", "beforeEffect", "usingEffect", "afterEffect", "clickEffect"}) {
-                EXPECT_TRUE(effects.count(table->cell(r, c).text)) << tag << " " << c << " \"" << table->cell(r, c).text << "\"";
+            for (const char* c :
+                 {"defaultEffect", "beforeEffect", "usingEffect", "afterEffect", "clickEffect"}) {
+                EXPECT_TRUE(effects.count(table->cell(r, c).text))
+                    << tag << " " << c << " \"" << table->cell(r, c).text << "\"";
             }
-            EXPECT_TRUE(logics.count(table->cell(r, "logic").text)) << tag << " logic \"" << table->cell(r, "logic").text << "\"";
+            EXPECT_TRUE(logics.count(table->cell(r, "logic").text))
+                << tag << " logic \"" << table->cell(r, "logic").text << "\"";
         }
     }
 }
@@ -527,7 +618,8 @@ TEST(ToolTables, QuoteListsAndPoints) {
                 double x = -1, y = -1;
                 char rest = 0;
                 EXPECT_TRUE(cell.quoted) << tag << " " << c;
-                EXPECT_EQ(std::sscanf(cell.text.c_str(), "%lf;%lf%c", &x, &y, &rest), 2) << tag << " " << c << " " << cell.text;
+                EXPECT_EQ(std::sscanf(cell.text.c_str(), "%lf;%lf%c", &x, &y, &rest), 2)
+                    << tag << " " << c << " " << cell.text;
                 EXPECT_TRUE(x >= 0 && x <= 1 && y >= 0 && y <= 1) << tag << " " << c << " " << cell.text;
             }
         }
@@ -544,7 +636,8 @@ TEST(ToolTables, NameFilesThatExist) {
     for (const CsvTable* table : {&t.spa, &t.make}) {
         for (size_t r = 0; r < table->rowCount(); ++r) {
             const std::string tag = table->cell(r, "tag").text;
-            for (const char* c : {"defaultImg", "selectImg", "useImg", "soundLoop", "soundClick", "brushPath"}) {
+            for (const char* c :
+                 {"defaultImg", "selectImg", "useImg", "soundLoop", "soundClick", "brushPath"}) {
                 const std::string name = table->cell(r, c).text;
                 if (!name.empty() || std::string(c) != "brushPath") need(tag, c, name);
             }

@@ -55,8 +55,8 @@ bool CsvTable::parse(const std::string& text, std::string& error) {
     _rows.assign(lines.begin() + 1, lines.end());
     for (size_t r = 0; r < _rows.size(); ++r) {
         if (_rows[r].size() != _header.size()) {
-            error = "row " + std::to_string(r + 1) + " has " + std::to_string(_rows[r].size()) + " cells, the header " +
-                    std::to_string(_header.size());
+            error = "row " + std::to_string(r + 1) + " has " + std::to_string(_rows[r].size()) +
+                    " cells, the header " + std::to_string(_header.size());
             return false;
         }
     }

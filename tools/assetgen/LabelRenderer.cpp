@@ -50,7 +50,8 @@ void LabelRenderer::draw(SDL_Surface* target, const std::string& text, const Box
     if (!_available || text.empty() || band.w < 8 || band.h < kSmallest) return;
 
     // Prefer one line; fall back to one line per path part; then the last part alone.
-    const std::vector<std::vector<std::string>> layouts = {{text}, splitParts(text), {splitParts(text).back()}};
+    const std::vector<std::vector<std::string>> layouts = {
+        {text}, splitParts(text), {splitParts(text).back()}};
     TTF_Font* chosen = nullptr;
     const std::vector<std::string>* lines = nullptr;
     for (int size = std::min(kLargest, band.h); size >= kSmallest && !chosen; --size) {
@@ -96,7 +97,8 @@ void LabelRenderer::draw(SDL_Surface* target, const std::string& text, const Box
                 uint8_t* d = dst + ty * target->pitch + tx * 4;
                 const int cover = s[3];
                 if (cover == 0 || d[3] == 0) continue;
-                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((d[c] * (255 - cover) + s[c] * cover) / 255);
+                for (int c = 0; c < 3; ++c)
+                    d[c] = static_cast<uint8_t>((d[c] * (255 - cover) + s[c] * cover) / 255);
             }
         }
         SDL_FreeSurface(glyphs);

@@ -39,8 +39,10 @@ bool parseVariables(const Json& each, std::vector<Variable>& out, std::string& p
             for (int i = from; i <= to; ++i) v.values.push_back(std::to_string(i));
         } else if (spec.is_array() && !spec.empty()) {
             for (const auto& item : spec) {
-                if (item.is_string()) v.values.push_back(item.get<std::string>());
-                else if (item.is_number_integer()) v.values.push_back(std::to_string(item.get<long long>()));
+                if (item.is_string())
+                    v.values.push_back(item.get<std::string>());
+                else if (item.is_number_integer())
+                    v.values.push_back(std::to_string(item.get<long long>()));
                 else {
                     problem = "variable \"" + name + "\": list items are strings or integers";
                     return false;
@@ -75,7 +77,8 @@ std::vector<Binding> combinations(const std::vector<Variable>& vars) {
 std::string substitute(std::string text, const Binding& binding) {
     for (const auto& [name, value] : binding) {
         const std::string token = "{" + name + "}";
-        for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
+        for (size_t at = text.find(token); at != std::string::npos;
+             at = text.find(token, at + value.size())) {
             text.replace(at, token.size(), value);
         }
     }
@@ -87,12 +90,14 @@ bool parseColor(const std::string& s, Rgba& out) {
     unsigned v[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
         const std::string byte = s.substr(1 + 2 * i, 2);
-        if (!std::isxdigit(static_cast<unsigned char>(byte[0])) || !std::isxdigit(static_cast<unsigned char>(byte[1]))) {
+        if (!std::isxdigit(static_cast<unsigned char>(byte[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(byte[1]))) {
             return false;
         }
         v[i] = static_cast<unsigned>(std::stoul(byte, nullptr, 16));
     }
-    out = {static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
+    out = {static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
+           static_cast<uint8_t>(v[3])};
     return true;
 }
 
@@ -103,21 +108,36 @@ Rgba rotateHue(Rgba c, double degrees) {
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
     double h = 0.0;
     if (d > 0.0) {
-        if (mx == r) h = 60.0 * std::fmod((g - b) / d + 6.0, 6.0);
-        else if (mx == g) h = 60.0 * ((b - r) / d + 2.0);
-        else h = 60.0 * ((r - g) / d + 4.0);
+        if (mx == r)
+            h = 60.0 * std::fmod((g - b) / d + 6.0, 6.0);
+        else if (mx == g)
+            h = 60.0 * ((b - r) / d + 2.0);
+        else
+            h = 60.0 * ((r - g) / d + 4.0);
     }
     const double s = mx > 0.0 ? d / mx : 0.0, v = mx;
     h = std::fmod(std::fmod(h + degrees, 360.0) + 360.0, 360.0);
     const double cc = v * s, x = cc * (1.0 - std::fabs(std::fmod(h / 60.0, 2.0) - 1.0)), m = v - cc;
     double rr = 0, gg = 0, bb = 0;
     switch (static_cast<int>(h / 60.0) % 6) {
-        case 0: rr = cc, gg = x; break;
-        case 1: rr = x, gg = cc; break;
-        case 2: gg = cc, bb = x; break;
-        case 3: gg = x, bb = cc; break;
-        case 4: rr = x, bb = cc; break;
-        default: rr = cc, bb = x; break;
+        case 0:
+            rr = cc, gg = x;
+            break;
+        case 1:
+            rr = x, gg = cc;
+            break;
+        case 2:
+            gg = cc, bb = x;
+            break;
+        case 3:
+            gg = x, bb = cc;
+            break;
+        case 4:
+            rr = x, bb = cc;
+            break;
+        default:
+            rr = cc, bb = x;
+            break;
     }
     auto to8 = [](double f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0, 1.0) * 255.0)); };
     return {to8(rr + m), to8(gg + m), to8(bb + m), c.a};
@@ -125,10 +145,10 @@ Rgba rotateHue(Rgba c, double degrees) {
 
 const std::map<std::string, Shape>& shapeNames() {
     static const std::map<std::string, Shape> names = {
-        {"rect", Shape::Rect},     {"ellipse", Shape::Ellipse}, {"circle", Shape::Ellipse},
-        {"ring", Shape::Ring},     {"hole", Shape::Hole},       {"frame", Shape::Frame},
-        {"soft", Shape::Soft},     {"diamond", Shape::Diamond}, {"triangle", Shape::Triangle},
-        {"arrow", Shape::Arrow},   {"clear", Shape::Clear},     {"sheet", Shape::Sheet},
+        {"rect", Shape::Rect},   {"ellipse", Shape::Ellipse}, {"circle", Shape::Ellipse},
+        {"ring", Shape::Ring},   {"hole", Shape::Hole},       {"frame", Shape::Frame},
+        {"soft", Shape::Soft},   {"diamond", Shape::Diamond}, {"triangle", Shape::Triangle},
+        {"arrow", Shape::Arrow}, {"clear", Shape::Clear},     {"sheet", Shape::Sheet},
     };
     return names;
 }
@@ -163,7 +183,8 @@ bool readInt(const Json& entry, const char* key, int lo, int hi, int& out, std::
     if (!entry.contains(key)) return true;
     const Json& v = entry[key];
     if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
-        problem = std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+        problem = std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " +
+                  std::to_string(hi);
         return false;
     }
     out = v.get<int>();
@@ -236,8 +257,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
     }
 
     static const std::set<std::string> pictureKeys = {
-        "name", "each", "size", "color", "alpha", "hueStep", "shape", "box", "border", "inner",
-        "thickness", "point", "rows", "cols", "frames", "label", "hueBy", "note"};
+        "name",  "each",      "size",  "color", "alpha", "hueStep", "shape", "box",   "border",
+        "inner", "thickness", "point", "rows",  "cols",  "frames",  "label", "hueBy", "note"};
     const Json& pictures = doc.contains("pictures") ? doc["pictures"] : Json::array();
     if (!pictures.is_array()) error(shownName, "\"pictures\" must be an array");
     for (size_t i = 0; pictures.is_array() && i < pictures.size(); ++i) {
@@ -255,9 +276,10 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             error(where, "\"name\" is required");
             continue;
         }
-        if (!e.contains("size") || !e["size"].is_array() || e["size"].size() != 2 || !e["size"][0].is_number_integer() ||
-            !e["size"][1].is_number_integer() || e["size"][0].get<int>() < 1 || e["size"][1].get<int>() < 1 ||
-            e["size"][0].get<int>() > 4096 || e["size"][1].get<int>() > 4096) {
+        if (!e.contains("size") || !e["size"].is_array() || e["size"].size() != 2 ||
+            !e["size"][0].is_number_integer() || !e["size"][1].is_number_integer() ||
+            e["size"][0].get<int>() < 1 || e["size"][1].get<int>() < 1 || e["size"][0].get<int>() > 4096 ||
+            e["size"][1].get<int>() > 4096) {
             error(where, "\"size\" is [width, height], each from 1 to 4096");
             continue;
         }
@@ -265,7 +287,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
         base.width = e["size"][0].get<int>();
         base.height = e["size"][1].get<int>();
         base.box = {0, 0, base.width, base.height};
-        if (e.contains("color") && (!e["color"].is_string() || !parseColor(e["color"].get<std::string>(), base.color))) {
+        if (e.contains("color") &&
+            (!e["color"].is_string() || !parseColor(e["color"].get<std::string>(), base.color))) {
             error(where, "\"color\" is \"#rrggbb\" or \"#rrggbbaa\"");
             continue;
         }
@@ -276,7 +299,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
         }
         base.color.a = static_cast<uint8_t>(alpha);
         if (e.contains("shape")) {
-            const auto it = e["shape"].is_string() ? shapeNames().find(e["shape"].get<std::string>()) : shapeNames().end();
+            const auto it = e["shape"].is_string() ? shapeNames().find(e["shape"].get<std::string>())
+                                                   : shapeNames().end();
             if (it == shapeNames().end()) {
                 error(where, "unknown \"shape\"");
                 continue;
@@ -286,7 +310,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
         base.border = base.shape == Shape::Rect ? 2 : base.shape == Shape::Sheet ? 1 : 0;
         if (base.shape == Shape::Triangle || base.shape == Shape::Arrow) base.side = Side::Bottom;
         if (e.contains("point")) {
-            const auto it = e["point"].is_string() ? sideNames().find(e["point"].get<std::string>()) : sideNames().end();
+            const auto it =
+                e["point"].is_string() ? sideNames().find(e["point"].get<std::string>()) : sideNames().end();
             if (it == sideNames().end()) {
                 error(where, "\"point\" is \"up\", \"down\", \"left\" or \"right\"");
                 continue;
@@ -295,7 +320,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
         }
         if (e.contains("box")) {
             const Json& b = e["box"];
-            bool ok = b.is_array() && b.size() == 4 && std::all_of(b.begin(), b.end(), [](const Json& v) { return v.is_number_integer(); });
+            bool ok = b.is_array() && b.size() == 4 &&
+                      std::all_of(b.begin(), b.end(), [](const Json& v) { return v.is_number_integer(); });
             if (ok) {
                 base.box = {b[0].get<int>(), b[1].get<int>(), b[2].get<int>(), b[3].get<int>()};
                 ok = base.box.x >= 0 && base.box.y >= 0 && base.box.w > 0 && base.box.h > 0 &&
@@ -306,8 +332,10 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
                 continue;
             }
         }
-        if (!readInt(e, "border", 0, 64, base.border, problem) || !readInt(e, "thickness", 1, 1024, base.thickness, problem) ||
-            !readInt(e, "rows", 1, 64, base.rows, problem) || !readInt(e, "cols", 1, 64, base.cols, problem)) {
+        if (!readInt(e, "border", 0, 64, base.border, problem) ||
+            !readInt(e, "thickness", 1, 1024, base.thickness, problem) ||
+            !readInt(e, "rows", 1, 64, base.rows, problem) ||
+            !readInt(e, "cols", 1, 64, base.cols, problem)) {
             error(where, problem);
             continue;
         }
@@ -317,7 +345,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             continue;
         }
         if (e.contains("inner")) {
-            if (!e["inner"].is_number() || e["inner"].get<double>() <= 0.0 || e["inner"].get<double>() >= 1.0) {
+            if (!e["inner"].is_number() || e["inner"].get<double>() <= 0.0 ||
+                e["inner"].get<double>() >= 1.0) {
                 error(where, "\"inner\" is a fraction between 0 and 1");
                 continue;
             }
@@ -344,7 +373,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
         int hueVar = -1;
         if (e.contains("hueBy")) {
             for (size_t v = 0; v < vars.size(); ++v) {
-                if (e["hueBy"].is_string() && vars[v].name == e["hueBy"].get<std::string>()) hueVar = static_cast<int>(v);
+                if (e["hueBy"].is_string() && vars[v].name == e["hueBy"].get<std::string>())
+                    hueVar = static_cast<int>(v);
             }
             if (hueVar < 0) {
                 error(where, "\"hueBy\" names none of the variables of \"each\"");
@@ -357,35 +387,38 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             PictureSpec p = base;
             p.name = substitute(pattern, bindings[k]);
             if (!validName(p.name)) {
-                error(where, "\"" + p.name + "\" is not a clean relative path (or has an unknown placeholder)");
-                continue;
+                error(where,
+                      "\"" + p.name + "\" is not a clean relative path (or has an unknown placeholder)");
+                break;
             }
             const std::string ext = lowerExtension(p.name);
             if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") {
                 error(where, "\"" + p.name + "\": a picture ends in .png, .jpg or .jpeg");
-                continue;
+                break;
             }
             p.jpeg = ext != ".png";
             if (p.jpeg && p.color.a != 255) {
                 error(where, "\"" + p.name + "\": a JPEG has no alpha");
-                continue;
+                break;
             }
             if (!claimName(p.name, where)) continue;
             size_t step = k;
             if (hueVar >= 0) {
                 const auto& values = vars[static_cast<size_t>(hueVar)].values;
-                step = static_cast<size_t>(std::find(values.begin(), values.end(), bindings[k][static_cast<size_t>(hueVar)].second) -
-                                           values.begin());
+                step = static_cast<size_t>(
+                    std::find(values.begin(), values.end(), bindings[k][static_cast<size_t>(hueVar)].second) -
+                    values.begin());
             }
             p.color = rotateHue(base.color, hueStep * static_cast<double>(step));
             const bool quiet = p.shape == Shape::Soft || p.shape == Shape::Clear;
             p.label = e.contains("label") ? substitute(e["label"].get<std::string>(), bindings[k])
                                           : (quiet ? "" : defaultLabel(p.name));
             std::ostringstream key;
-            key << p.width << 'x' << p.height << " c" << int(p.color.r) << ',' << int(p.color.g) << ',' << int(p.color.b)
-                << ',' << int(p.color.a) << " s" << int(p.shape) << " b" << p.box.x << ',' << p.box.y << ',' << p.box.w << ','
-                << p.box.h << " e" << p.border << " i" << p.inner << " t" << p.thickness << " p" << int(p.side) << " g"
-                << p.rows << ',' << p.cols << ',' << p.frames << " j" << p.jpeg << " l" << p.label;
+            key << p.width << 'x' << p.height << " c" << int(p.color.r) << ',' << int(p.color.g) << ','
+                << int(p.color.b) << ',' << int(p.color.a) << " s" << int(p.shape) << " b" << p.box.x << ','
+                << p.box.y << ',' << p.box.w << ',' << p.box.h << " e" << p.border << " i" << p.inner << " t"
+                << p.thickness << " p" << int(p.side) << " g" << p.rows << ',' << p.cols << ',' << p.frames
+                << " j" << p.jpeg << " l" << p.label;
             p.key = key.str();
             _pictures.push_back(std::move(p));
         }
@@ -424,8 +457,9 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             SoundSpec s = base;
             s.name = substitute(e["name"].get<std::string>(), binding);
             if (!validName(s.name) || lowerExtension(s.name).empty()) {
-                error(where, "\"" + s.name + "\" is not a clean relative file path (or has an unknown placeholder)");
-                continue;
+                error(where,
+                      "\"" + s.name + "\" is not a clean relative file path (or has an unknown placeholder)");
+                break;
             }
             if (!claimName(s.name, where)) continue;
             if (s.hz == 0) {

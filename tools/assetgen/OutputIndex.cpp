@@ -55,8 +55,8 @@ int OutputIndex::finish() {
     // The folder holds exactly the pack: a stray file would throw off the game's file counts.
     std::vector<std::filesystem::path> stray;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(_outDir, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(_outDir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const std::string rel = std::filesystem::relative(it->path(), _outDir).generic_string();
         if (rel != kIndexName && !_current.count(rel)) stray.push_back(it->path());
@@ -65,7 +65,8 @@ int OutputIndex::finish() {
     for (auto p : stray) {
         if (std::filesystem::remove(p, ec)) ++removed;
         // Drop folders the removal left empty, up to the asset folder itself.
-        for (p = p.parent_path(); p != _outDir && p.string().size() > _outDir.string().size(); p = p.parent_path()) {
+        for (p = p.parent_path(); p != _outDir && p.string().size() > _outDir.string().size();
+             p = p.parent_path()) {
             if (!std::filesystem::is_empty(p, ec) || ec || !std::filesystem::remove(p, ec)) break;
         }
     }

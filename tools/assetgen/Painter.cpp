@@ -11,7 +11,9 @@
 namespace assetgen {
 namespace {
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 
 // Coverage of an ellipse filling the box at pixel centre (px, py), with a one-pixel soft edge.
 double ellipseCover(const Box& b, double px, double py, double scale = 1.0) {
@@ -33,13 +35,22 @@ double edgeCover(double ax, double ay, double bx, double by, double px, double p
 double triangleCover(double x0, double y0, double w, double h, Side apex, double px, double py) {
     double ax, ay, b1x, b1y, b2x, b2y;
     switch (apex) {
-        case Side::Top: ax = x0 + w / 2, ay = y0, b1x = x0 + w, b1y = y0 + h, b2x = x0, b2y = y0 + h; break;
-        case Side::Bottom: ax = x0 + w / 2, ay = y0 + h, b1x = x0, b1y = y0, b2x = x0 + w, b2y = y0; break;
-        case Side::Left: ax = x0, ay = y0 + h / 2, b1x = x0 + w, b1y = y0 + h, b2x = x0 + w, b2y = y0; break;
-        default: ax = x0 + w, ay = y0 + h / 2, b1x = x0, b1y = y0, b2x = x0, b2y = y0 + h; break;
+        case Side::Top:
+            ax = x0 + w / 2, ay = y0, b1x = x0 + w, b1y = y0 + h, b2x = x0, b2y = y0 + h;
+            break;
+        case Side::Bottom:
+            ax = x0 + w / 2, ay = y0 + h, b1x = x0, b1y = y0, b2x = x0 + w, b2y = y0;
+            break;
+        case Side::Left:
+            ax = x0, ay = y0 + h / 2, b1x = x0 + w, b1y = y0 + h, b2x = x0 + w, b2y = y0;
+            break;
+        default:
+            ax = x0 + w, ay = y0 + h / 2, b1x = x0, b1y = y0, b2x = x0, b2y = y0 + h;
+            break;
     }
     const double orient = (b1x - ax) * (b2y - ay) - (b1y - ay) * (b2x - ax) >= 0.0 ? 1.0 : -1.0;
-    return std::min({edgeCover(ax, ay, b1x, b1y, px, py, orient), edgeCover(b1x, b1y, b2x, b2y, px, py, orient),
+    return std::min({edgeCover(ax, ay, b1x, b1y, px, py, orient),
+                     edgeCover(b1x, b1y, b2x, b2y, px, py, orient),
                      edgeCover(b2x, b2y, ax, ay, px, py, orient)});
 }
 
@@ -57,14 +68,16 @@ double arrowCover(const Box& b, Side dir, double px, double py) {
             return std::max(insideRect(b.x + (across - shaft) / 2, b.y, shaft, len - head + 1, px, py),
                             triangleCover(b.x, b.y + len - head, across, head, Side::Bottom, px, py));
         case Side::Top:
-            return std::max(insideRect(b.x + (across - shaft) / 2, b.y + head - 1, shaft, len - head + 1, px, py),
-                            triangleCover(b.x, b.y, across, head, Side::Top, px, py));
+            return std::max(
+                insideRect(b.x + (across - shaft) / 2, b.y + head - 1, shaft, len - head + 1, px, py),
+                triangleCover(b.x, b.y, across, head, Side::Top, px, py));
         case Side::Right:
             return std::max(insideRect(b.x, b.y + (across - shaft) / 2, len - head + 1, shaft, px, py),
                             triangleCover(b.x + len - head, b.y, head, across, Side::Right, px, py));
         default:
-            return std::max(insideRect(b.x + head - 1, b.y + (across - shaft) / 2, len - head + 1, shaft, px, py),
-                            triangleCover(b.x, b.y, head, across, Side::Left, px, py));
+            return std::max(
+                insideRect(b.x + head - 1, b.y + (across - shaft) / 2, len - head + 1, shaft, px, py),
+                triangleCover(b.x, b.y, head, across, Side::Left, px, py));
     }
 }
 
@@ -73,16 +86,21 @@ double coverAt(const PictureSpec& s, double px, double py) {
     if (px < b.x || py < b.y || px >= b.x + b.w || py >= b.y + b.h) return 0.0;
     switch (s.shape) {
         case Shape::Rect:
-        case Shape::Sheet: return 1.0;
-        case Shape::Ellipse: return ellipseCover(b, px, py);
-        case Shape::Ring: return std::min(ellipseCover(b, px, py), 1.0 - ellipseCover(b, px, py, s.inner));
-        case Shape::Hole: return 1.0 - ellipseCover(b, px, py, s.inner);
+        case Shape::Sheet:
+            return 1.0;
+        case Shape::Ellipse:
+            return ellipseCover(b, px, py);
+        case Shape::Ring:
+            return std::min(ellipseCover(b, px, py), 1.0 - ellipseCover(b, px, py, s.inner));
+        case Shape::Hole:
+            return 1.0 - ellipseCover(b, px, py, s.inner);
         case Shape::Frame: {
             const double t = s.thickness;
             return (px < b.x + t || py < b.y + t || px >= b.x + b.w - t || py >= b.y + b.h - t) ? 1.0 : 0.0;
         }
         case Shape::Soft: {
-            const double dx = (px - (b.x + b.w * 0.5)) / (b.w * 0.5), dy = (py - (b.y + b.h * 0.5)) / (b.h * 0.5);
+            const double dx = (px - (b.x + b.w * 0.5)) / (b.w * 0.5),
+                         dy = (py - (b.y + b.h * 0.5)) / (b.h * 0.5);
             const double d2 = dx * dx + dy * dy;
             return d2 >= 1.0 ? 0.0 : (1.0 - d2) * (1.0 - d2);
         }
@@ -91,15 +109,19 @@ double coverAt(const PictureSpec& s, double px, double py) {
             const double dy = std::fabs(py - (b.y + b.h * 0.5)) / (b.h * 0.5);
             return clamp01((1.0 - dx - dy) * std::min(b.w, b.h) * 0.5 + 0.5);
         }
-        case Shape::Triangle: return triangleCover(b.x, b.y, b.w, b.h, s.side, px, py);
-        case Shape::Arrow: return arrowCover(b, s.side, px, py);
-        case Shape::Clear: return 0.0;
+        case Shape::Triangle:
+            return triangleCover(b.x, b.y, b.w, b.h, s.side, px, py);
+        case Shape::Arrow:
+            return arrowCover(b, s.side, px, py);
+        case Shape::Clear:
+            return 0.0;
     }
     return 0.0;
 }
 
 Rgba darker(Rgba c) {
-    return {static_cast<uint8_t>(c.r * 3 / 5), static_cast<uint8_t>(c.g * 3 / 5), static_cast<uint8_t>(c.b * 3 / 5), c.a};
+    return {static_cast<uint8_t>(c.r * 3 / 5), static_cast<uint8_t>(c.g * 3 / 5),
+            static_cast<uint8_t>(c.b * 3 / 5), c.a};
 }
 
 void fillCell(uint8_t* pixels, int pitch, const Box& cell, Rgba color, int border) {
@@ -130,13 +152,19 @@ Box labelBand(const PictureSpec& s, const Box& b) {
         case Shape::Rect:
         case Shape::Sheet:
         case Shape::Frame:
-        case Shape::Hole: band.h = std::min(band.h, std::max(b.h * 2 / 5, 9)); break;
-        case Shape::Ring: band = {b.x + b.w / 4, b.y + 1, b.w / 2, static_cast<int>(b.h * (1.0 - s.inner) / 2.0) - 1}; break;
+        case Shape::Hole:
+            band.h = std::min(band.h, std::max(b.h * 2 / 5 - pad, 9));
+            break;
+        case Shape::Ring:
+            band = {b.x + b.w / 4, b.y + 1, b.w / 2, static_cast<int>(b.h * (1.0 - s.inner) / 2.0) - 1};
+            break;
         case Shape::Triangle:
         case Shape::Arrow:
             band = {b.x + b.w / 4, b.y + b.h / 3, b.w / 2, b.h / 3};
             break;
-        default: band = {b.x + b.w / 7, b.y + b.h * 3 / 10, b.w * 5 / 7, b.h * 2 / 5}; break;
+        default:
+            band = {b.x + b.w / 7, b.y + b.h * 3 / 10, b.w * 5 / 7, b.h * 2 / 5};
+            break;
     }
     return band;
 }
@@ -144,12 +172,14 @@ Box labelBand(const PictureSpec& s, const Box& b) {
 }  // namespace
 
 SDL_Surface* Painter::paint(const PictureSpec& spec) const {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, spec.width, spec.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, spec.width, spec.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
     SDL_LockSurface(surface);
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     const int pitch = surface->pitch;
-    for (int y = 0; y < spec.height; ++y) std::fill(pixels + y * pitch, pixels + y * pitch + spec.width * 4, uint8_t{0});
+    for (int y = 0; y < spec.height; ++y)
+        std::fill(pixels + y * pitch, pixels + y * pitch + spec.width * 4, uint8_t{0});
     const Rgba c = spec.color;
 
     if (spec.shape == Shape::Rect) {

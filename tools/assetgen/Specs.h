@@ -22,15 +22,15 @@ struct PictureSpec {
     int width = 0, height = 0;
     Rgba color;
     Shape shape = Shape::Rect;
-    Box box;            // where the shape is drawn; the rest of the canvas stays transparent
-    int border = 0;     // darker edge, in pixels
-    double inner = 0.5; // ring and hole: inner size as a fraction of the box
-    int thickness = 4;  // frame
-    Side side = Side::Top;  // triangle apex, arrow direction
+    Box box;                             // where the shape is drawn; the rest of the canvas stays transparent
+    int border = 0;                      // darker edge, in pixels
+    double inner = 0.5;                  // ring and hole: inner size as a fraction of the box
+    int thickness = 4;                   // frame
+    Side side = Side::Top;               // triangle apex, arrow direction
     int rows = 1, cols = 1, frames = 1;  // sheet
-    std::string label;  // text drawn on the picture; empty for none
+    std::string label;                   // text drawn on the picture; empty for none
     bool jpeg = false;
-    std::string key;    // canonical description: equal keys give equal files
+    std::string key;  // canonical description: equal keys give equal files
 };
 
 // One short tone written as 16-bit PCM WAV data, whatever the name's extension.

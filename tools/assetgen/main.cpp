@@ -28,7 +28,7 @@ using namespace assetgen;
 namespace {
 
 // Bumped whenever the drawing changes, so old files are rewritten.
-constexpr const char* kPainterVersion = "assetgen-2";
+constexpr const char* kPainterVersion = "assetgen-3";
 
 struct Sources {
     std::vector<std::pair<fs::path, std::string>> manifests;  // file, relative name
@@ -42,7 +42,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
 Sources scan(const fs::path& src) {
     Sources found;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         const std::string leaf = it->path().filename().string();
         if (!leaf.empty() && leaf[0] == '.') {
             if (it->is_directory()) it.disable_recursion_pending();
@@ -57,8 +58,10 @@ Sources scan(const fs::path& src) {
             found.documents.emplace_back(it->path(), rel);
         }
     }
-    std::sort(found.manifests.begin(), found.manifests.end(), [](auto& a, auto& b) { return a.second < b.second; });
-    std::sort(found.documents.begin(), found.documents.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    std::sort(found.manifests.begin(), found.manifests.end(),
+              [](auto& a, auto& b) { return a.second < b.second; });
+    std::sort(found.documents.begin(), found.documents.end(),
+              [](auto& a, auto& b) { return a.second < b.second; });
     return found;
 }
 
@@ -98,9 +101,12 @@ int main(int argc, char** argv) {
     std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--src") src = argv[i + 1];
-        else if (flag == "--out") out = argv[i + 1];
-        else if (flag == "--font") font = argv[i + 1];
+        if (flag == "--src")
+            src = argv[i + 1];
+        else if (flag == "--out")
+            out = argv[i + 1];
+        else if (flag == "--font")
+            font = argv[i + 1];
         else {
             std::fprintf(stderr, "assetgen: unknown option %s\n", flag.c_str());
             return 2;
@@ -124,7 +130,8 @@ int main(int argc, char** argv) {
 
     LabelRenderer labels(font);
     if (!labels.available()) {
-        std::fprintf(stderr, "assetgen: font %s cannot be opened; pictures are drawn without their names\n", font.c_str());
+        std::fprintf(stderr, "assetgen: font %s cannot be opened; pictures are drawn without their names\n",
+                     font.c_str());
     }
     const std::string version = std::string(kPainterVersion) + (labels.available() ? " text" : " notext");
     const Painter painter(labels);
@@ -140,8 +147,10 @@ int main(int argc, char** argv) {
         SDL_Surface* surface = painter.paint(spec);
         const bool ok = surface && savePicture(surface, spec, out / spec.name);
         SDL_FreeSurface(surface);
-        if (!ok) errors.push_back(spec.name + ": cannot be written (" + SDL_GetError() + ")");
-        else ++written;
+        if (!ok)
+            errors.push_back(spec.name + ": cannot be written (" + SDL_GetError() + ")");
+        else
+            ++written;
         index.record(spec.name, key);
     }
     for (const auto& spec : manifest.sounds()) {
@@ -171,21 +180,26 @@ int main(int argc, char** argv) {
             continue;
         }
         if (declared.count(rel)) {
-            errors.push_back(rel + ": is both a document under the sources and a manifest entry; the generated file is kept");
+            errors.push_back(
+                rel +
+                ": is both a document under the sources and a manifest entry; the generated file is kept");
             continue;
         }
         const std::string key = "document " + OutputIndex::digest(bytes) + " " + std::to_string(bytes.size());
         if (!index.upToDate(rel, key)) {
-            if (!writeAtomically(out / rel, bytes)) errors.push_back(rel + ": cannot be copied");
-            else ++copied;
+            if (!writeAtomically(out / rel, bytes))
+                errors.push_back(rel + ": cannot be copied");
+            else
+                ++copied;
         }
         index.record(rel, key);
     }
     const int removed = index.finish();
 
     for (const auto& e : errors) std::fprintf(stderr, "assetgen: %s\n", e.c_str());
-    std::printf("assetgen: %zu pictures, %zu sounds, %zu documents (%d written, %d copied, %d removed) in %s\n",
-                manifest.pictures().size(), manifest.sounds().size(), sources.documents.size(), written, copied, removed,
-                out.string().c_str());
+    std::printf(
+        "assetgen: %zu pictures, %zu sounds, %zu documents (%d written, %d copied, %d removed) in %s\n",
+        manifest.pictures().size(), manifest.sounds().size(), sources.documents.size(), written, copied,
+        removed, out.string().c_str());
     return errors.empty() ? 0 : 1;
 }

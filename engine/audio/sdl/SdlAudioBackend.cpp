@@ -101,7 +101,9 @@ bool SdlAudioBackend::isOpen() const {
 bool SdlAudioBackend::playMusic(const std::string& fullPath, bool loop) {
     if (!_impl->open) return true;
     _impl->freeMusic();
-    _impl->music = Mix_LoadMUS(fullPath.c_str());
+    // Read the format from the content, not the name: a file called ".mp3" may hold other data.
+    SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
+    _impl->music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!_impl->music) return false;
     if (Mix_PlayMusic(_impl->music, loop ? -1 : 1) != 0) {
         _impl->freeMusic();

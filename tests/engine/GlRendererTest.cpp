@@ -1,0 +1,301 @@
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlTestFixture.h"
+#include "base/AutoreleasePool.h"
+#include "node/ClippingNode.h"
+#include "node/Layer.h"
+#include "node/Sprite.h"
+#include "render/Image.h"
+#include "render/RenderTexture.h"
+#include "render/null/NullRenderer.h"
+#include "render/soft/SoftRenderer.h"
+
+using namespace eng;
+using gltest::near;
+using gltest::Picture;
+
+// Mesa's driver is unloaded when its display goes; its allocations would then be reported as
+// leaks of an unknown module. Keeping it loaded lets the leak checker see whose they were.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+const bool g_driverPinned = [] {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) dirs.emplace_back(env);
+    for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
+                          "/usr/lib/dri"})
+        dirs.emplace_back(d);
+    for (const auto& d : dirs)
+        if (dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) return true;
+    return false;
+}();
+
+std::unique_ptr<GlRenderer> g_gl;
+std::string g_glError;
+bool g_glTried = false;
+
+class GlEnvironment final : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (Director::getInstance()->getRenderer() == g_gl.get()) Director::getInstance()->setRenderer(nullptr);
+        g_gl.reset();
+    }
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
+
+}  // namespace
+
+GlRenderer* gltest::sharedGlRenderer(std::string& whyNot) {
+    if (!g_glTried) {
+        g_glTried = true;
+        auto r = std::make_unique<GlRenderer>();
+        if (r->initHeadless(g_glError)) g_gl = std::move(r);
+    }
+    whyNot = g_glError;
+    return g_gl.get();
+}
+
+namespace {
+
+constexpr int kSide = 256;
+const Color4B kTint(255, 128, 0, 255);
+const Color4B kAdd(100, 60, 20, 255);
+const Color4B kShade(0, 0, 0, 240);
+
+Sprite* place(Node* parent, Texture2D* t, float x, float y) {
+    auto* s = Sprite::createWithTexture(t);
+    s->setPosition(x, y);
+    parent->addChild(s);
+    return s;
+}
+
+// A small scene with one of each thing the game draws: a rotated, scaled, faded picture; a
+// tinted one; two additive quads that overlap; a clipping node with an inverted stencil hole;
+// a render texture drawn back; a marker in the top-left corner. Drawn on a transparent frame.
+Picture drawGoldenScene(Renderer* r) {
+    Director::getInstance()->setRenderer(r);
+    r->setFramePixelSize(kSide, kSide);
+    auto* root = Node::create();
+
+    auto* gradient = gltest::makeTexture(64, 64, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 128, 255);
+    });
+    auto* a = place(root, gradient, 56, 200);
+    a->setRotation(30);
+    a->setScale(1.1f, 0.9f);
+    a->setOpacity(200);
+
+    auto* tinted = place(root, gltest::solidTexture(40, 40, Color4B::WHITE), 190, 200);
+    tinted->setColor(Color3B(kTint.r, kTint.g, kTint.b));
+
+    for (float x : {40.0f, 70.0f}) {
+        auto* s = place(root, gltest::solidTexture(60, 60, kAdd), x, 60);
+        s->setBlendFunc(BlendFunc::ADDITIVE);
+    }
+
+    auto* circle = Sprite::createWithTexture(gltest::makeTexture(64, 64, [](int x, int y) {
+        const float dx = x + 0.5f - 32, dy = y + 0.5f - 32;
+        return Color4B(255, 255, 255, dx * dx + dy * dy <= 28 * 28 ? 255 : 0);
+    }));
+    circle->setPosition(190, 70);
+    auto* clip = ClippingNode::create(circle);
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0.1f);
+    auto* shade = LayerColor::create(kShade, 120, 120);
+    shade->setPosition(130, 10);
+    clip->addChild(shade);
+    root->addChild(clip);
+
+    auto* rt = RenderTexture::create(64, 64);
+    rt->beginWithClear(0, 0, 0, 0);
+    auto* top = LayerColor::create(Color4B(0, 0, 255, 255), 64, 32);
+    top->setPosition(0, 32);
+    auto* bottom = LayerColor::create(Color4B(255, 255, 0, 255), 64, 32);
+    top->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255);
+    bottom->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255);
+    rt->end();
+    auto* back = Sprite::createWithTexture(rt->getTexture());
+    back->setFlippedY(true);
+    back->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+    back->setPosition(96, 128);
+    root->addChild(back);
+
+    place(root, gltest::solidTexture(8, 8, Color4B::WHITE), 4, kSide - 4);
+
+    r->beginFrame(Size(kSide, kSide), Color4B::TRANSPARENT);
+    root->visit(r, AffineTransform::IDENTITY, 255);
+    r->endFrame();
+    Picture p;
+    EXPECT_TRUE(r->readFrame(p.px, p.width, p.height));
+    return p;
+}
+
+// Values that follow from the scene's numbers, so a wrong renderer fails even when the golden
+// picture is recorded again.
+void expectAnalyticProbes(const Picture& p) {
+    ASSERT_EQ(p.width, kSide);
+    ASSERT_EQ(p.height, kSide);
+    EXPECT_TRUE(near(p.at(20, 60), kAdd)) << "one additive quad";
+    EXPECT_TRUE(near(p.at(55, 60), Color4B(200, 120, 40, 255))) << "additive overlap adds";
+    EXPECT_TRUE(near(p.at(190, 70), Color4B::TRANSPARENT, 0)) << "inside the stencil hole";
+    EXPECT_TRUE(near(p.at(140, 20), kShade)) << "outside the hole, under the shade";
+    EXPECT_TRUE(near(p.at(190, 200), kTint)) << "tinted white";
+    EXPECT_TRUE(near(p.at(110, 150), Color4B(0, 0, 255, 255))) << "render texture, upper half";
+    EXPECT_TRUE(near(p.at(110, 106), Color4B(255, 255, 0, 255))) << "render texture, lower half";
+    EXPECT_TRUE(near(p.atRow(2, 2), Color4B::WHITE)) << "the top-left marker is in the first rows";
+    EXPECT_TRUE(near(p.atRow(2, kSide - 3), Color4B::TRANSPARENT, 0)) << "nothing at the bottom-left";
+}
+
+struct Difference {
+    double mean = 0;
+    double farFraction = 0;  // pixels with a channel more than 8 away
+};
+
+Difference compare(const Picture& a, const Picture& b) {
+    Difference d;
+    if (a.px.size() != b.px.size() || a.px.empty()) return {255, 1};
+    size_t far = 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.px.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            const int diff = std::abs(int(a.px[i + c]) - int(b.px[i + c]));
+            sum += diff;
+            worst = std::max(worst, diff);
+        }
+        if (worst > 8) ++far;
+    }
+    d.mean = sum / static_cast<double>(a.px.size());
+    d.farFraction = static_cast<double>(far) / static_cast<double>(a.px.size() / 4);
+    return d;
+}
+
+// Edges of rotated quads may land on the other side of a pixel centre; the rest must agree.
+void expectAlike(const Picture& got, const Picture& want, const char* what) {
+    const Difference d = compare(got, want);
+    EXPECT_LT(d.mean, 1.0) << what;
+    EXPECT_LT(d.farFraction, 0.005) << what;
+}
+
+std::string goldenPath() {
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "render_scene.png").string();
+}
+
+class GlRendererTest : public gltest::GlFixture {};
+class SoftRendererTest : public testing_support::EngineFixture {};
+
+TEST_F(GlRendererTest, GoldenSceneMatchesThePictureAndTheProbes) {
+    const Picture p = drawGoldenScene(gl);
+    expectAnalyticProbes(p);
+
+    const std::string path = goldenPath();
+    if (std::getenv("GLIM_RECORD_GOLDEN")) {
+        Image out;
+        ASSERT_TRUE(out.initWithRawData(p.px.data(), p.width, p.height));
+        ASSERT_TRUE(out.saveToFile(path, false));
+    }
+    Image golden;
+    ASSERT_TRUE(golden.initWithImageFile(path)) << "record it with GLIM_RECORD_GOLDEN=1: " << path;
+    Picture want;
+    want.width = golden.getWidth();
+    want.height = golden.getHeight();
+    want.px.assign(golden.getData(), golden.getData() + golden.getDataLen());
+    expectAlike(p, want, "GL frame against the golden picture");
+}
+
+TEST_F(SoftRendererTest, GoldenSceneProbesHoldOnTheCpu) {
+    SoftRenderer soft;
+    expectAnalyticProbes(drawGoldenScene(&soft));
+    Director::getInstance()->setRenderer(nullptr);
+}
+
+TEST_F(GlRendererTest, CpuCompositorAgreesWithGl) {
+    const Picture onGl = drawGoldenScene(gl);
+    SoftRenderer soft;
+    const Picture onCpu = drawGoldenScene(&soft);
+    Director::getInstance()->setRenderer(gl);
+    expectAlike(onCpu, onGl, "CPU compositor against GL");
+}
+
+// A picture of one texture drawn under one transform, on a transparent frame.
+Picture drawOne(Renderer* r, Texture2D* t, const AffineTransform& m, const Size& size, int side = 64) {
+    r->setFramePixelSize(side, side);
+    r->beginFrame(Size(static_cast<float>(side), static_cast<float>(side)), Color4B::TRANSPARENT);
+    DrawQuad q;
+    q.texture = t;
+    q.texRect = Rect(Vec2::ZERO, t->getContentSize());
+    q.size = size;
+    q.transform = m;
+    r->drawQuad(q);
+    r->endFrame();
+    Picture p;
+    r->readFrame(p.px, p.width, p.height);
+    return p;
+}
+
+TEST_F(GlRendererTest, ChangedPixelsAreUploadedAgain) {
+    auto* t = gltest::solidTexture(8, 8, Color4B(255, 0, 0, 255));
+    EXPECT_TRUE(near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(255, 0, 0, 255)));
+    std::vector<uint8_t> blue(8 * 8 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    t->updatePixels(blue.data(), 8, 8);
+    EXPECT_TRUE(near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(0, 0, 255, 255)));
+}
+
+TEST_F(GlRendererTest, MinifiedPicturesUseTheirMipmaps) {
+    // One-pixel checks shrunk eightfold: the mipmaps average them to grey; a missing mipmap
+    // chain would sample black (an incomplete texture) or alias to black and white.
+    auto* checks = gltest::makeTexture(256, 256, [](int x, int y) {
+        return ((x + y) % 2) ? Color4B::WHITE : Color4B(0, 0, 0, 255);
+    });
+    checks->generateMipmap();
+    checks->setTexParameters({0x2703 /*LINEAR_MIPMAP_LINEAR*/, 0x2601, 0x812F, 0x812F});
+    const Picture p = drawOne(gl, checks, AffineTransform::IDENTITY, Size(32, 32));
+    for (float x : {4.0f, 16.0f, 28.0f})
+        for (float y : {4.0f, 16.0f, 28.0f}) EXPECT_TRUE(near(p.at(x, y), Color4B(128, 128, 128, 255), 12));
+
+    // A mipmap filter on a texture without mipmaps still draws its picture.
+    auto* plain = gltest::solidTexture(64, 64, Color4B(0, 255, 0, 255));
+    plain->setTexParameters({0x2703, 0x2601, 0x812F, 0x812F});
+    EXPECT_TRUE(near(drawOne(gl, plain, AffineTransform::IDENTITY, Size(32, 32)).at(16, 16), Color4B(0, 255, 0, 255)));
+}
+
+TEST_F(GlRendererTest, FrameHasThePixelSizeAndScalesTheDesign) {
+    // Design 64x64 drawn into a 32x32 frame: a quad over the left half covers the left 16 pixels.
+    auto* t = gltest::solidTexture(4, 4, Color4B::WHITE);
+    gl->setFramePixelSize(32, 32);
+    gl->beginFrame(Size(64, 64), Color4B::BLACK);
+    DrawQuad q;
+    q.texture = t;
+    q.texRect = Rect(0, 0, 4, 4);
+    q.size = Size(32, 64);
+    gl->drawQuad(q);
+    gl->endFrame();
+    Picture p;
+    ASSERT_TRUE(gl->readFrame(p.px, p.width, p.height));
+    ASSERT_EQ(p.width, 32);
+    ASSERT_EQ(p.height, 32);
+    EXPECT_TRUE(near(p.atRow(15, 16), Color4B::WHITE, 0));
+    EXPECT_TRUE(near(p.atRow(16, 16), Color4B::BLACK, 0));
+}
+
+class RendererFactoryTest : public testing_support::EngineFixture {};
+
+TEST_F(RendererFactoryTest, MakesEachBackendAndFallsBackToNull) {
+    EXPECT_STREQ(createRenderer("null")->getName(), "null");
+    EXPECT_STREQ(createRenderer("soft")->getName(), "soft");
+    logLines.clear();
+    auto unknown = createRenderer("vulkan");
+    EXPECT_STREQ(unknown->getName(), "null");
+    EXPECT_EQ(countLogged("vulkan"), 1);
+}
+
+}  // namespace
