@@ -23,18 +23,21 @@ TEST_F(ClippingNodeTest, StencilIsNoChildButLivesWithTheClippingNode) {
     int ticks = 0;
     stencil->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.05), CallFunc::create([&] { ++ticks; }))));
     auto* clip = ClippingNode::create(stencil);
+    clip->retain();  // across the frames before it joins the scene
     EXPECT_EQ(clip->getChildrenCount(), 0u);
     EXPECT_EQ(stencil->getParent(), nullptr);
 
     frames(10);
     EXPECT_EQ(ticks, 0) << "the stencil waits for the clipping node to enter";
     scene->addChild(clip);
+    clip->release();
     EXPECT_TRUE(stencil->isRunning());
     frames(10);
     EXPECT_GT(ticks, 0) << "its actions run while the clipping node runs";
 
     // A new stencil enters in the old one's place.
     auto* next = Sprite::create();
+    RefGuard keepStencil(stencil);
     clip->setStencil(next);
     EXPECT_FALSE(stencil->isRunning());
     EXPECT_TRUE(next->isRunning());
