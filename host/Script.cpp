@@ -16,6 +16,9 @@ bool toNumber(const std::string& word, double& out) {
     return ec == std::errc() && ptr == end && begin != end && std::isfinite(out);
 }
 
+// Far beyond any real script, and small enough that frame counts stay exact integers.
+constexpr double kLongest = 1e9;
+
 struct Shape {
     const char* word;
     ScriptCommand::Op op;
@@ -98,14 +101,16 @@ ScriptCommand Script::parseLine(const std::string& line, int number) {
     }
     switch (c.op) {
         case ScriptCommand::Op::Wait:
-            if (c.numbers[0] < 0) return invalid(number, "wait takes seconds >= 0");
+            if (c.numbers[0] < 0 || c.numbers[0] > kLongest)
+                return invalid(number, "wait takes 0 to 1e9 seconds");
             break;
         case ScriptCommand::Op::Frames:
-            if (c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
-                return invalid(number, "frames takes a whole number >= 0");
+            if (c.numbers[0] < 0 || c.numbers[0] > kLongest || c.numbers[0] != std::floor(c.numbers[0]))
+                return invalid(number, "frames takes a whole number from 0 to 1e9");
             break;
         case ScriptCommand::Op::Drag:
-            if (c.numbers[4] < 0) return invalid(number, "drag takes seconds >= 0");
+            if (c.numbers[4] < 0 || c.numbers[4] > kLongest)
+                return invalid(number, "drag takes 0 to 1e9 seconds");
             break;
         case ScriptCommand::Op::Clock:
             if (args[0][0] != '+' && args[0][0] != '-') return invalid(number, "clock takes +S or -S");

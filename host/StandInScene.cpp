@@ -14,12 +14,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kSceneName = "StandInScene";
-
-void sceneLine(const char* event) {
-    eng::Trace::write("scene", {{"event", event}, {"name", kSceneName}});
-}
-
 // A touch that moved less than this is a tap.
 constexpr float kTapSlop = 10;
 
@@ -66,7 +60,7 @@ bool StandInScene::init() {
     spinner->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0, 360)));
 
     addListeners(button);
-    sceneLine("init");
+    traceInit();
     // Shows in the trace that the run's seed reached the generator.
     eng::log("stand-in: first random number %ld", eng::Random::next31());
     return true;
@@ -103,26 +97,6 @@ void StandInScene::addListeners(eng::Node* button) {
         if (key == eng::KeyCode::Back) eng::log("stand-in: back");
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-}
-
-void StandInScene::onEnter() {
-    Scene::onEnter();
-    sceneLine("enter");
-}
-
-void StandInScene::onEnterTransitionDidFinish() {
-    Scene::onEnterTransitionDidFinish();
-    sceneLine("enter-finished");
-}
-
-void StandInScene::onExitTransitionDidStart() {
-    sceneLine("exit-start");
-    Scene::onExitTransitionDidStart();
-}
-
-void StandInScene::onExit() {
-    sceneLine("exit");
-    Scene::onExit();
 }
 
 }  // namespace host

@@ -11,10 +11,6 @@ public:
     static StandInScene* create();
     bool init() override;
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void onExit() override;
 
 private:
     void addListeners(eng::Node* button);

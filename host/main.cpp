@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(std::filesystem::path(options.tracePath).parent_path(), ec);
         std::printf("glimmerholt: the desktop window is not built yet; playing the %s headless\n",
                     options.scriptPath.empty() ? "demo script" : options.scriptPath.c_str());
+        std::fflush(stdout);  // before the run's log lines on stderr
     }
 
     std::string source;

@@ -10,6 +10,7 @@ LoadingScene* LoadingScene::create() { return createAutoreleased<LoadingScene>()
 bool LoadingScene::init() {
     if (!Scene::init()) return false;
     SceneController::getInstance()->loadingComplete();
+    traceInit();
     return true;
 }
 

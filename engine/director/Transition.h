@@ -35,6 +35,7 @@ public:
     float progress() const;
 
 protected:
+    bool tracesHooks() const override { return false; }
     virtual void drawChange(Renderer* renderer, const AffineTransform& parentTransform, float progress);
 
     Scene* _inScene = nullptr;   // retained

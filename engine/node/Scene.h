@@ -11,6 +11,21 @@ public:
     Scene();
     static Scene* create();
     bool init() override;
+
+    // Each hook writes a `scene` trace line named after the scene's top layer (the scene's own
+    // class, or that of its first child for a plain scene).
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+    // The `init` line: scene factories call it once the scene holds its layer.
+    void traceInit();
+    std::string getTraceName() const;
+
+protected:
+    // Transitions are no scenes of the game and write no lines.
+    virtual bool tracesHooks() const { return true; }
+    void traceEvent(const char* event);
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Ref.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
@@ -46,6 +47,8 @@ bool KeypadDispatchCenter::dispatchBackKey() {
     std::vector<KeypadDelegate*> snapshot = _delegates;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         if (std::find(_delegates.begin(), _delegates.end(), *it) == _delegates.end()) continue;
+        // A layer that leaves the scene from its own handler must outlive the call.
+        eng::RefGuard keep(dynamic_cast<eng::Ref*>(*it));
         if ((*it)->onBackKeyDown()) return true;
     }
     return false;

@@ -37,6 +37,7 @@ TEST(HostScript, ParsesEachCommandAndKeepsBadLinesWithTheirNumber) {
         {"tap x 2", Op::Invalid, {}, nullptr},
         {"wait -1", Op::Invalid, {}, nullptr},
         {"wait nan", Op::Invalid, {}, nullptr},
+        {"frames 1e300", Op::Invalid, {}, nullptr},
         {"frames 1.5", Op::Invalid, {}, nullptr},
         {"clock 5", Op::Invalid, {}, nullptr},
         {"back now", Op::Invalid, {}, nullptr},

@@ -20,21 +20,25 @@ using namespace eng;
 using gltest::near;
 using gltest::Picture;
 
-// Mesa's driver is unloaded when its display goes; its allocations would then be reported as
-// leaks of an unknown module. Keeping it loaded lets the leak checker see whose they were.
+// The system's D-Bus library keeps allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
-const bool g_driverPinned = [] {
+// Mesa's driver and EGL libraries are unloaded when the video subsystem quits; their
+// allocations would then be reported as leaks of an unknown module. Keeping them loaded lets
+// the leak checker see whose they are.
+[[maybe_unused]] const bool g_driverPinned = [] {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) dirs.emplace_back(env);
     for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
                           "/usr/lib/dri"})
         dirs.emplace_back(d);
+    bool pinned = false;
     for (const auto& d : dirs)
-        if (dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) return true;
-    return false;
+        if (!pinned && dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) pinned = true;
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    return pinned;
 }();
 
 std::unique_ptr<GlRenderer> g_gl;

@@ -266,8 +266,16 @@ protected:
         timeline = LayoutReader::loadTimeline("bar.csb");
         ASSERT_NE(root, nullptr);
         ASSERT_NE(timeline, nullptr);
+        // Kept past the frames a test runs before adding them anywhere.
+        root->retain();
+        timeline->retain();
         home = seekByName<Button>(root, "home");
         plate = seekByName<ImageView>(root, "plate");
+    }
+    void TearDown() override {
+        safeRelease(timeline);
+        safeRelease(root);
+        UiLayoutTest::TearDown();
     }
     Widget* root = nullptr;
     Timeline* timeline = nullptr;
@@ -328,11 +336,9 @@ TEST_F(UiTimelineTest, CountsWhileTheRootRunsAndStopsWithItsCleanup) {
     EXPECT_LT(y, 1060);
     EXPECT_GT(y, 900);
 
-    root->retain();
     root->removeFromParent();
     EXPECT_FALSE(timeline->isPlaying());
     scene->addChild(root);
-    root->release();
     seconds(1);
     EXPECT_EQ(home->getPositionY(), y);
 }

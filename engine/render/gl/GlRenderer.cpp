@@ -290,6 +290,12 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
 
 void GlRenderer::endFrame() { flush(); }
 
+void GlRenderer::finish() {
+    if (!_ready) return;
+    flush();
+    glFinish();
+}
+
 void GlRenderer::drawQuad(const DrawQuad& q) {
     ++_quads;
     if (!_ready) return;

@@ -27,6 +27,8 @@ public:
     bool initHeadless(std::string& error);
     // A context on the host's window; present() shows the frame there.
     bool initWithWindow(SDL_Window* window, std::string& error);
+    // Waits until every command sent so far has drawn (frame pacing, timings).
+    void finish();
     // The GL implementation's name, for logs and benchmark labels.
     const std::string& getDeviceName() const { return _device; }
 
