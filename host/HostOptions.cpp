@@ -27,7 +27,7 @@ bool parseFrame(const std::string& text, eng::Size& out) {
 }  // namespace
 
 const char* HostOptions::usage() {
-    return "usage: glimmerholt [--headless] [--script FILE] [--trace FILE] [--screenshots DIR]\n"
+    return "usage: glimmerholt [--headless] [--stand-in] [--script FILE] [--trace FILE] [--screenshots DIR]\n"
            "                   [--frame WxH] [--seed N] [--clock-start MS] [--seconds N]\n"
            "                   [--data-dir DIR] [--assets DIR] [--deny-permissions] [--album-fail]\n";
 }
@@ -47,6 +47,8 @@ HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, Host
         std::string v;
         if (flag == "--headless") {
             out.headless = true;
+        } else if (flag == "--stand-in") {
+            out.standIn = true;
         } else if (flag == "--deny-permissions") {
             out.denyPermissions = true;
         } else if (flag == "--album-fail") {

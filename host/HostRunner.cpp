@@ -1,6 +1,7 @@
 #include "HostRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "RegisteredNames.h"
 #include "SceneInspector.h"
+#include "Services.h"
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
@@ -28,8 +30,16 @@ namespace host {
 
 namespace {
 
-// The GL renderer is not built yet; headless runs draw nothing until it is.
-constexpr const char* kRendererName = "null";
+// Headless runs draw through GL too (offscreen), when asked for pixels; without GL, nothing.
+constexpr const char* kRendererName = "gl";
+
+// Screenshot names come from the script: keep them to a plain file name.
+std::string safeName(const std::string& name) {
+    std::string out;
+    for (char ch : name)
+        out += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_') ? ch : '_';
+    return out.empty() ? "screenshot" : out;
+}
 
 using Phase = eng::Director::TouchPhase;
 
@@ -100,12 +110,7 @@ bool HostRunner::start(std::string& error) {
     eng::Random::seed(_options.seed);
     eng::Trace::setTime(0, 0);
 
-    auto* files = eng::FileUtils::getInstance();
-    files->setAssetRoot(_options.assetsDir.empty() ? _options.programDir + "assets" : _options.assetsDir);
-    files->setSearchPaths({});
-    files->setWritablePath(_data.storagePath());
-    eng::UserDefault::getInstance()->setFilePath(_data.storeFile());
-    eng::AudioEngine::getInstance()->setBackend(eng::createAudioBackend(_options.audioBackend));
+    setUpServices(_options, _data);
     return true;
 }
 
@@ -116,10 +121,7 @@ void HostRunner::teardown() {
     _trace.close();
     director->setRenderer(nullptr);
     _renderer.reset();
-    eng::AudioEngine::getInstance()->reset();
-    eng::AudioEngine::getInstance()->setBackend(nullptr);
-    // The data folder may be a temp one that is about to go.
-    eng::UserDefault::getInstance()->setFilePath("");
+    tearDownServices();
     eng::WallClock::setSource(nullptr);
     eng::AutoreleasePool::getInstance()->clear();
     _app = nullptr;
@@ -291,7 +293,7 @@ void HostRunner::screenshot(const std::string& name) {
     } else {
         std::error_code ec;
         std::filesystem::create_directories(_options.screenshotsDir, ec);
-        std::string path = _options.screenshotsDir + "/" + name + ".png";
+        std::string path = _options.screenshotsDir + "/" + safeName(name) + ".png";
         eng::Image image;
         if (image.initWithRawData(rgba.data(), w, h) && image.saveToFile(path, false))
             file = path;

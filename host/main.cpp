@@ -1,17 +1,21 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DemoScript.h"
+#include "DesktopRunner.h"
 #include "HostOptions.h"
 #include "HostRunner.h"
 #include "Script.h"
 #include "StandInApplication.h"
+#include "app/AppDelegate.h"
 
 namespace {
 
@@ -47,15 +51,29 @@ int main(int argc, char** argv) {
     }
     options.programDir = programDir();
 
-    // Until the window exists, the desktop program plays the demo headless and says where it went.
-    const bool demo = !options.headless;
+    // Without a display, the desktop program plays the demo headless and says where it went.
+    const bool window = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    const bool demo = !options.headless && !window;
+    if (window) {
+        host::DesktopRunner runner(options);
+        int status = 0;
+        if (options.standIn) {
+            host::StandInApplication app;
+            status = runner.run(app);
+        } else {
+            std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
+            status = runner.run(*app);
+        }
+        SDL_Quit();
+        return status;
+    }
     if (demo) {
         std::string out = options.programDir + "demo-run";
         if (options.tracePath.empty()) options.tracePath = out + "/trace.jsonl";
         if (options.screenshotsDir.empty()) options.screenshotsDir = out + "/screenshots";
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(options.tracePath).parent_path(), ec);
-        std::printf("glimmerholt: the desktop window is not built yet; playing the %s headless\n",
+        std::printf("glimmerholt: no display; playing the %s headless\n",
                     options.scriptPath.empty() ? "demo script" : options.scriptPath.c_str());
         std::fflush(stdout);  // before the run's log lines on stderr
     }
@@ -72,9 +90,14 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        host::StandInApplication app;
         host::HostRunner runner(options);
-        status = runner.run(app, host::Script::parse(source));
+        if (options.standIn) {
+            host::StandInApplication app;
+            status = runner.run(app, host::Script::parse(source));
+        } else {
+            std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
+            status = runner.run(*app, host::Script::parse(source));
+        }
     }
     SDL_Quit();
 

@@ -35,7 +35,8 @@ bool CGArmature::init(const std::string& name, Rect rect) {
     touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                          this);
     return true;
 }
 
@@ -110,7 +111,9 @@ void CGArmature::onTouchCancelled(Touch*, Event*) {
     send(TouchEventType::CANCELED);
 }
 
-void CGArmature::longTouchCall(float) { send(TouchEventType::LONG_TOUCH); }
+void CGArmature::longTouchCall(float) {
+    send(TouchEventType::LONG_TOUCH);
+}
 
 void CGArmature::stopLongTouch() {
     if (isScheduled(ENG_SEL(CGArmature::longTouchCall))) unschedule(ENG_SEL(CGArmature::longTouchCall));

@@ -1,7 +1,5 @@
 #include "common/CGSprite.h"
 
-#include <cmath>
-
 #include "armature/Bone.h"
 #include "base/Log.h"
 #include "director/Director.h"
@@ -19,7 +17,9 @@ constexpr float kClickTolerance = 5.0f;
 constexpr int kMinOpaqueAlpha = 15;  // a hit needs more than this
 }  // namespace
 
-CGSprite* CGSprite::create(const std::string& file) { return createAutoreleased<CGSprite>(file); }
+CGSprite* CGSprite::create(const std::string& file) {
+    return createAutoreleased<CGSprite>(file);
+}
 
 CGSprite::~CGSprite() {
     if (touchListener) {
@@ -39,7 +39,8 @@ bool CGSprite::init(const std::string& file) {
     touchListener->onTouchMoved = [this](Touch* t, Event* e) { touchMoved(t, e); };
     touchListener->onTouchEnded = [this](Touch* t, Event* e) { touchEnded(t, e); };
     touchListener->onTouchCancelled = [this](Touch* t, Event* e) { touchCanceled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                          this);
     visibleSize = Director::getInstance()->getVisibleSize();
     initImageData(file);
     return true;
@@ -52,7 +53,9 @@ void CGSprite::onEnter() {
     responsePoint = getAnchorPoint();
 }
 
-void CGSprite::onExit() { Sprite::onExit(); }
+void CGSprite::onExit() {
+    Sprite::onExit();
+}
 
 void CGSprite::initImageData(const std::string& file) {
     safeRelease(hitImage);
@@ -67,18 +70,23 @@ void CGSprite::setTextureAndImage(const std::string& file) {
 
 bool CGSprite::isOpaqueAt(const Image* image, const Size& content, Vec2 point, int minAlpha) {
     if (!image || !image->getData()) return false;
-    // Integer parts, as a pixel column and a row counted from the top.
-    const long col = static_cast<long>(point.x);
-    const long row = static_cast<long>(content.height - point.y);
-    const long rowLength = static_cast<long>(content.width);
-    if (col < 0 || row < 0 || col >= image->getWidth() || row >= image->getHeight() || col >= rowLength)
+    // A column from x and a row counted from the top, by their integer parts; the range test
+    // comes first so that no cast sees a point far off (or not a number, from a zero scale).
+    const float x = point.x, y = content.height - point.y;
+    if (!(x > -1 && y > -1 && x < static_cast<float>(image->getWidth()) &&
+          y < static_cast<float>(image->getHeight())))
         return false;
+    const long col = static_cast<long>(x), row = static_cast<long>(y);
+    const long rowLength = static_cast<long>(content.width);
+    if (col >= rowLength) return false;
     const size_t alphaByte = static_cast<size_t>(row * rowLength + col) * 4 + 3;
     if (alphaByte >= image->getDataLen()) return false;
     return image->getData()[alphaByte] > minAlpha;
 }
 
-bool CGSprite::isTouchInImage(Vec2 point) { return isOpaqueAt(hitImage, getContentSize(), point, kMinOpaqueAlpha); }
+bool CGSprite::isTouchInImage(Vec2 point) {
+    return isOpaqueAt(hitImage, getContentSize(), point, kMinOpaqueAlpha);
+}
 
 Vec2 CGSprite::toParentSpace(const Vec2& world) const {
     return getParent() ? getParent()->convertToNodeSpace(world) : world;
@@ -157,7 +165,9 @@ void CGSprite::touchCanceled(Touch* touch, Event*) {
     if (needAdjustPostion) adjustPostion();
 }
 
-void CGSprite::longTouchCall(float) { sendTouch(TouchEventType::LONG_TOUCH, nullptr); }
+void CGSprite::longTouchCall(float) {
+    sendTouch(TouchEventType::LONG_TOUCH, nullptr);
+}
 
 void CGSprite::clickCall(float) {
     if (touchFinished && getPosition().distance(touchStartPos) <= kClickTolerance)
@@ -208,7 +218,9 @@ int CGSprite::indexOfRectContaining(const std::vector<Rect>& rects, Vec2 point) 
     return -1;
 }
 
-int CGSprite::isInRect(Vec2 point) const { return indexOfRectContaining(responseRects, point); }
+int CGSprite::isInRect(Vec2 point) const {
+    return indexOfRectContaining(responseRects, point);
+}
 
 bool CGSprite::isContainRect(const Rect& rect) const {
     for (const Rect& r : responseRects)
@@ -253,7 +265,8 @@ bool CGSprite::worldRectOfBone(Bone* bone, Rect& out) {
     if (!bone) return false;
     const Node* display = bone->getDisplayRenderNode();
     if (!display) {
-        log("addResponseRectByBone: bone \"%s\" shows no display node; no target added", bone->getName().c_str());
+        log("addResponseRectByBone: bone \"%s\" shows no display node; no target added",
+            bone->getName().c_str());
         return false;
     }
     const BoneData* setup = bone->getBoneData();
@@ -332,7 +345,9 @@ Node* CGSprite::getRectNodeById(int id) const {
     return it == rectNodes.end() ? nullptr : it->second;
 }
 
-void CGSprite::removeRectNodeById(int id) { rectNodes.erase(id); }
+void CGSprite::removeRectNodeById(int id) {
+    rectNodes.erase(id);
+}
 
 void CGSprite::sendTouch(TouchEventType type, Touch* touch) {
     // A copy: the owner may replace the callback from inside it.

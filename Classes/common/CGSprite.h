@@ -113,15 +113,16 @@ public:
     static eng::Vec2 worldOriginOfParent(const eng::Node* node);
     // Where the pull-back puts a node that stands out beyond the screen by more than the given
     // tolerances; its position unchanged on the axes where it does not.
-    static eng::Vec2 pulledBackPosition(const eng::Node* node, const eng::Size& visible, float top, float bottom,
-                                        float left, float right);
+    static eng::Vec2 pulledBackPosition(const eng::Node* node, const eng::Size& visible, float top,
+                                        float bottom, float left, float right);
     // First rectangle (in list order) that holds the point, edges included; -1 for none.
     static int indexOfRectContaining(const std::vector<eng::Rect>& rects, eng::Vec2 point);
     // Erases the node entry of a removed target and moves the entries above it down by one, so
     // that ids stay equal to list indexes.
     static void renumberRectNodes(std::map<int, eng::Node*>& nodes, int removedId);
     // The pixel test of the touch classes: the point in node space, one pixel per content point.
-    static bool isOpaqueAt(const eng::Image* image, const eng::Size& contentSize, eng::Vec2 point, int minAlpha);
+    static bool isOpaqueAt(const eng::Image* image, const eng::Size& contentSize, eng::Vec2 point,
+                           int minAlpha);
 
 private:
     void sendTouch(TouchEventType type, eng::Touch* touch);

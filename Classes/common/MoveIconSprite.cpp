@@ -28,7 +28,8 @@ bool MoveIconSprite::init(const std::string& file) {
     touchListener->onTouchMoved = [this](Touch* t, Event* e) { touchMoved(t, e); };
     touchListener->onTouchEnded = [this](Touch* t, Event* e) { touchEnded(t, e); };
     touchListener->onTouchCancelled = [this](Touch* t, Event* e) { touchCanceled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                          this);
     return true;
 }
 
@@ -39,9 +40,13 @@ void MoveIconSprite::onEnter() {
     responsePoint = getAnchorPoint();
 }
 
-void MoveIconSprite::onExit() { Sprite::onExit(); }
+void MoveIconSprite::onExit() {
+    Sprite::onExit();
+}
 
-bool MoveIconSprite::touchBegan(Touch*, Event*) { return eventAble; }
+bool MoveIconSprite::touchBegan(Touch*, Event*) {
+    return eventAble;
+}
 
 void MoveIconSprite::touchMoved(Touch* touch, Event*) {
     if (!eventAble || !dragAble) return;
@@ -77,8 +82,10 @@ void MoveIconSprite::touchMoved(Touch* touch, Event*) {
 void MoveIconSprite::touchEnded(Touch* touch, Event*) {
     if (!eventAble) return;
     sendTouch(TouchEventType::ENDED);
-    const Vec2 end = getParent() ? getParent()->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
-    sendTouch(getBoundingBox().containsPoint(end) ? TouchEventType::ENDED_INSIDE : TouchEventType::ENDED_OUTSIDE);
+    const Vec2 end =
+        getParent() ? getParent()->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
+    sendTouch(getBoundingBox().containsPoint(end) ? TouchEventType::ENDED_INSIDE
+                                                  : TouchEventType::ENDED_OUTSIDE);
     const int i = isInRect(getJudgePosition());
     if (i >= 0) sendRect(i, RectEventType::END_IN);
 }
@@ -94,7 +101,9 @@ Vec2 MoveIconSprite::getJudgePosition() const {
            parentWorldOrigin;
 }
 
-int MoveIconSprite::isInRect(Vec2 point) const { return CGSprite::indexOfRectContaining(responseRects, point); }
+int MoveIconSprite::isInRect(Vec2 point) const {
+    return CGSprite::indexOfRectContaining(responseRects, point);
+}
 
 bool MoveIconSprite::isContainRect(const Rect& rect) const {
     for (const Rect& r : responseRects)
@@ -152,7 +161,9 @@ Node* MoveIconSprite::getRectNodeById(int id) const {
     return it == rectNodes.end() ? nullptr : it->second;
 }
 
-void MoveIconSprite::removeRectNodeById(int id) { rectNodes.erase(id); }
+void MoveIconSprite::removeRectNodeById(int id) {
+    rectNodes.erase(id);
+}
 
 void MoveIconSprite::sendTouch(TouchEventType type) {
     if (auto cb = touchCallback) cb(this, type);

@@ -13,7 +13,9 @@ namespace {
 constexpr int kMinOpaqueAlpha = 25;  // a hit needs more than this
 }
 
-ShapButtonE* ShapButtonE::create(const std::string& file) { return createAutoreleased<ShapButtonE>(file); }
+ShapButtonE* ShapButtonE::create(const std::string& file) {
+    return createAutoreleased<ShapButtonE>(file);
+}
 
 ShapButtonE::~ShapButtonE() {
     if (touchListener) {
@@ -32,7 +34,8 @@ bool ShapButtonE::init(const std::string& file) {
     touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCanceled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                          this);
     initImageData(file);
     return true;
 }
@@ -49,7 +52,9 @@ bool ShapButtonE::onTouchBegan(Touch* touch, Event*) {
     return true;
 }
 
-void ShapButtonE::onTouchMoved(Touch*, Event*) { send(TouchEventType::MOVED); }
+void ShapButtonE::onTouchMoved(Touch*, Event*) {
+    send(TouchEventType::MOVED);
+}
 
 void ShapButtonE::onTouchEnded(Touch* touch, Event*) {
     if (isScheduled(ENG_SEL(ShapButtonE::longTouchCall))) unschedule(ENG_SEL(ShapButtonE::longTouchCall));
@@ -62,11 +67,14 @@ void ShapButtonE::onTouchCanceled(Touch*, Event*) {
     send(TouchEventType::CANCELED);
 }
 
-void ShapButtonE::longTouchCall(float) { send(TouchEventType::LONG_TOUCH); }
+void ShapButtonE::longTouchCall(float) {
+    send(TouchEventType::LONG_TOUCH);
+}
 
 bool ShapButtonE::isTouchInImage(Touch* touch) {
     if (!touch) return false;
-    return CGSprite::isOpaqueAt(hitImage, getContentSize(), convertToNodeSpace(touch->getLocation()), kMinOpaqueAlpha);
+    return CGSprite::isOpaqueAt(hitImage, getContentSize(), convertToNodeSpace(touch->getLocation()),
+                                kMinOpaqueAlpha);
 }
 
 void ShapButtonE::initImageData(const std::string& file) {

@@ -16,10 +16,13 @@ GameDataAccess* GameDataAccess::getInstance() {
 }
 
 int GameDataAccess::getRewardNumber() {
-    int n = UserDefault::getInstance()->getIntegerForKey(kRewardNumberKey, 0);
-    if (n >= 0 && n <= kMaxRewardNumber) return n;
-    // Read on every lock query: say it once per bad value, not once per question.
+    // Read on every lock query: a bad value is reported once, not once per question.
     static int reported = 0;
+    int n = UserDefault::getInstance()->getIntegerForKey(kRewardNumberKey, 0);
+    if (n >= 0 && n <= kMaxRewardNumber) {
+        reported = 0;
+        return n;
+    }
     if (n != reported) {
         reported = n;
         eng::log("reward: stored \"%s\" is %d, outside 0 to %d; using 0", kRewardNumberKey, n, kMaxRewardNumber);
@@ -36,7 +39,9 @@ long long GameDataAccess::getLastRewardMillis() {
     std::string text = UserDefault::getInstance()->getStringForKey(kRewardMillisKey, "0");
     long long millis = UtilSet::stoa<long long>(text);
     static std::string reported;
-    if (millis == 0 && text.find_first_not_of('0') != std::string::npos && text != reported) {
+    bool unreadable = millis == 0 && text.find_first_not_of('0') != std::string::npos;
+    if (!unreadable) reported.clear();
+    if (unreadable && text != reported) {
         reported = text;
         eng::log("reward: stored \"%s\" is \"%s\", not a time; counting it as never", kRewardMillisKey,
                  text.c_str());

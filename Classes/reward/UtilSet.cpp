@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "armature/Armature.h"
+#include "armature/Bone.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -123,6 +125,25 @@ void UtilSet::setNodeEvent(Node* node, EventDispatcher* dispatcher, const Vec2& 
     listener->onTouchEnded = [node, callback](Touch*, Event*) { callback(node, TouchType::ENDED); };
     listener->onTouchCancelled = [node, callback](Touch*, Event*) { callback(node, TouchType::CANCELED); };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+void UtilSet::addBoneEvent(Armature* armature, const std::string& boneName, EventDispatcher* dispatcher,
+                           const NodeEventCallback& callback) {
+    Bone* bone = armature ? armature->getBone(boneName) : nullptr;
+    if (!bone) {
+        assertFailed("The Bone is nullptr", __FILE__, __func__, __LINE__);
+        return;
+    }
+    Node* display = bone->getDisplayRenderNode();
+    if (!display) {
+        log("UtilSet: bone \"%s\" shows no display to touch", boneName.c_str());
+        return;
+    }
+    display->setPosition(display->convertToWorldSpace(Vec2(0, 0)));
+    const Size& size = display->getContentSize();
+    const BoneData* data = bone->getBoneData();
+    display->setContentSize(Size(size.width * 0.7f * data->scaleX, size.height * 0.7f * data->scaleY));
+    setNodeEvent(display, dispatcher, Vec2(0, 0), false, callback);
 }
 
 bool UtilSet::isAncestorsVisible(Node* node) {
@@ -279,6 +300,11 @@ std::vector<std::string> UtilSet::split(const std::string& text, const std::stri
     }
     pieces.push_back(text.substr(start));
     return pieces;
+}
+
+void UtilSet::setBonesBlendFuncAlpha(Armature* armature) {
+    if (!armature) return;
+    for (const auto& [name, bone] : armature->getBoneDic()) bone->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 RenderTexture* UtilSet::captureScreen(const std::vector<Node*>& nodes, const Size& size) {

@@ -41,7 +41,6 @@ bool Armature::init(const std::string& name) {
     }
     _animation = new ArmatureAnimation(this);
     refreshLayout();
-    scheduleUpdate();
     return true;
 }
 
@@ -101,6 +100,11 @@ Rect Armature::getBoundingBox() const {
 }
 
 void Armature::setAnchorPoint(const Vec2&) {}
+
+void Armature::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
 
 void Armature::update(float dt) {
     if (_animation) _animation->update(dt);

@@ -47,6 +47,8 @@ public:
     // gets it on the next frame, or at once by calling it.
     void refreshLayout();
 
+    // The animation runs while the armature does; entering again resumes it, even after a cleanup.
+    void onEnter() override;
     void update(float dt) override;
     void visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) override;
 

@@ -9,9 +9,13 @@ namespace eng {
 
 ClippingNode::ClippingNode() = default;
 
-ClippingNode::~ClippingNode() { safeRelease(_stencil); }
+ClippingNode::~ClippingNode() {
+    safeRelease(_stencil);
+}
 
-ClippingNode* ClippingNode::create() { return createAutoreleased<ClippingNode>(); }
+ClippingNode* ClippingNode::create() {
+    return createAutoreleased<ClippingNode>();
+}
 
 ClippingNode* ClippingNode::create(Node* stencil) {
     auto* node = new (std::nothrow) ClippingNode();
@@ -23,7 +27,9 @@ ClippingNode* ClippingNode::create(Node* stencil) {
     return nullptr;
 }
 
-bool ClippingNode::init() { return initWithStencil(nullptr); }
+bool ClippingNode::init() {
+    return initWithStencil(nullptr);
+}
 
 bool ClippingNode::initWithStencil(Node* stencil) {
     if (!Node::init()) return false;

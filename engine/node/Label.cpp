@@ -41,11 +41,14 @@ public:
                 _started = true;
             else
                 _failedToStart = true;
-            if (_failedToStart) log("Label: the font library cannot start (%s); labels stay empty", TTF_GetError());
+            if (_failedToStart)
+                log("Label: the font library cannot start (%s); labels stay empty", TTF_GetError());
         }
         if (_started) {
             font = TTF_OpenFont(path.c_str(), size);
-            if (!font) log("Label: cannot open the font \"%s\" (%s); labels stay empty", path.c_str(), TTF_GetError());
+            if (!font)
+                log("Label: cannot open the font \"%s\" (%s); labels stay empty", path.c_str(),
+                    TTF_GetError());
         }
         _fonts[key] = font;
         return font;
@@ -64,9 +67,13 @@ FontCache& fonts() {
 
 }  // namespace
 
-Label::Label() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+Label::Label() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
-Label::~Label() { safeRelease(_texture); }
+Label::~Label() {
+    safeRelease(_texture);
+}
 
 Label* Label::create(const std::string& text, float fontSize, const Size& dimensions, const Color3B& color) {
     auto* label = new (std::nothrow) Label();
@@ -78,7 +85,8 @@ Label* Label::create(const std::string& text, float fontSize, const Size& dimens
     return nullptr;
 }
 
-bool Label::initWithText(const std::string& text, float fontSize, const Size& dimensions, const Color3B& color) {
+bool Label::initWithText(const std::string& text, float fontSize, const Size& dimensions,
+                         const Color3B& color) {
     if (!Node::init()) return false;
     _text = text;
     _fontSize = fontSize;
@@ -112,9 +120,13 @@ void Label::setHorizontalAlignment(HAlignment alignment) {
     render();
 }
 
-void Label::setFontFile(const std::string& path) { fontFile() = path; }
+void Label::setFontFile(const std::string& path) {
+    fontFile() = path;
+}
 
-const std::string& Label::getFontFile() { return fontFile(); }
+const std::string& Label::getFontFile() {
+    return fontFile();
+}
 
 void Label::render() {
     const float wrapWidth = _dimensions.width > 0 ? _dimensions.width : 0;
@@ -140,7 +152,8 @@ void Label::render() {
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h; ++y)
             std::memcpy(&px[row * static_cast<size_t>(y)],
-                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y, row);
+                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
+                        row);
         SDL_UnlockSurface(rgba);
         if (!_texture) _texture = new (std::nothrow) Texture2D();
         if (_texture) _texture->updatePixels(px.data(), rgba->w, rgba->h);

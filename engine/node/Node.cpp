@@ -14,6 +14,7 @@
 #include "event/EventDispatcher.h"
 #include "event/Touch.h"
 #include "node/Scene.h"
+#include "render/RenderTexture.h"
 #include "render/Renderer.h"
 
 namespace eng {
@@ -413,6 +414,15 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
 }
 
 void Node::draw(Renderer*, const AffineTransform&, uint8_t) {}
+
+void Node::visit() {
+    Renderer* r = RenderTexture::getCurrentRenderer();
+    if (!r) {
+        log("Node::visit: no render texture is open; nothing drawn");
+        return;
+    }
+    visit(r, AffineTransform::IDENTITY, 255);
+}
 
 void Node::setUserObject(Ref* obj) { assignRetained(_userObject, obj); }
 

@@ -153,6 +153,8 @@ public:
 
     // --- drawing ---
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity);
+    // Draws into the render texture between its begin() and end(), with this node's own transform.
+    void visit();
     virtual void draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity);
 
     // --- user data ---

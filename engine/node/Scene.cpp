@@ -18,6 +18,7 @@ bool Scene::init() {
 }
 
 std::string Scene::getTraceName() const {
+    if (!_traceName.empty()) return _traceName;
     std::string name = getClassName();
     if (name == "Scene" && !getChildren().empty()) name = getChildren().front()->getClassName();
     size_t colons = name.rfind("::");

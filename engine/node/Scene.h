@@ -21,11 +21,16 @@ public:
     // The `init` line: scene factories call it once the scene holds its layer.
     void traceInit();
     std::string getTraceName() const;
+    // Names the scene in its trace lines instead of its layer's class.
+    void setTraceName(const std::string& name) { _traceName = name; }
 
 protected:
     // Transitions are no scenes of the game and write no lines.
     virtual bool tracesHooks() const { return true; }
     void traceEvent(const char* event);
+
+private:
+    std::string _traceName;
 };
 
 }  // namespace eng

@@ -102,7 +102,6 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
     _config = config;
     if (!config.texture.empty()) assignRetained(_texture, TextureCache::getInstance()->addImage(config.texture));
     _particles.reserve(static_cast<size_t>(config.maxParticles));
-    scheduleUpdate();
     return true;
 }
 
@@ -179,6 +178,11 @@ void ParticleSystem::emit() {
     p.radial = vary(c.radialAcceleration, c.radialAccelerationVariance);
     p.tangential = vary(c.tangentialAcceleration, c.tangentialAccelerationVariance);
     _particles.push_back(p);
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
 }
 
 void ParticleSystem::update(float dt) {

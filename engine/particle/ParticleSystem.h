@@ -44,6 +44,8 @@ public:
     bool isActive() const { return _active; }
     size_t getParticleCount() const { return _particles.size(); }
 
+    // Stepped while it runs; entering again resumes it, even after a cleanup.
+    void onEnter() override;
     void update(float dt) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity) override;
 

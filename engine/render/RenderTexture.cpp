@@ -32,7 +32,9 @@ uint8_t unitToByte(float v) {
 
 }  // namespace
 
-RenderTexture::RenderTexture() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+RenderTexture::RenderTexture() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
 RenderTexture::~RenderTexture() {
     if (_active) {
@@ -126,7 +128,8 @@ Image* RenderTexture::newImage() const {
     const size_t row = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> upright(stored.size());
     for (int y = 0; y < h; ++y)
-        std::memcpy(&upright[row * static_cast<size_t>(y)], &stored[row * static_cast<size_t>(h - 1 - y)], row);
+        std::memcpy(&upright[row * static_cast<size_t>(y)], &stored[row * static_cast<size_t>(h - 1 - y)],
+                    row);
     auto* image = new (std::nothrow) Image();
     if (image && !image->initWithRawData(upright.data(), w, h)) {
         image->release();

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "director/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "director/GLView.h"
 
 namespace eng {
@@ -21,14 +21,16 @@ BlendFunc Renderer::alphaBlendFor(const BlendFunc& colorBlend) {
 
 BlendFunc Renderer::checkedBlend(const BlendFunc& b) {
     auto known = [](uint32_t f) {
-        return f == blend::ZERO || f == blend::ONE || (f >= blend::SRC_COLOR && f <= 0x0308 /*SRC_ALPHA_SATURATE*/);
+        return f == blend::ZERO || f == blend::ONE ||
+               (f >= blend::SRC_COLOR && f <= 0x0308 /*SRC_ALPHA_SATURATE*/);
     };
     // SRC_ALPHA_SATURATE is a source factor only.
     if (known(b.src) && known(b.dst) && b.dst != 0x0308) return b;
     static bool logged = false;
     if (!logged) {
         logged = true;
-        log("Renderer: blend factors 0x%x, 0x%x are not valid; drawing with normal alpha blending", b.src, b.dst);
+        log("Renderer: blend factors 0x%x, 0x%x are not valid; drawing with normal alpha blending", b.src,
+            b.dst);
     }
     return BlendFunc{};
 }

@@ -10,7 +10,9 @@ AudioComponent* AudioComponent::create(const std::string& file, bool loop) {
     return createAutoreleased<AudioComponent>(file, loop);
 }
 
-bool AudioComponent::init() { return Node::init(); }
+bool AudioComponent::init() {
+    return Node::init();
+}
 
 bool AudioComponent::init(const std::string& file, bool loop) {
     if (!init()) return false;

@@ -14,7 +14,9 @@ Button::~Button() {
     safeRelease(_title);
 }
 
-Button* Button::create() { return createAutoreleased<Button>(); }
+Button* Button::create() {
+    return createAutoreleased<Button>();
+}
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     return createAutoreleased<Button>(normal, pressed, disabled);
@@ -38,11 +40,16 @@ void Button::loadTextureNormal(const std::string& file) {
     adaptSizeToContent();
 }
 
-void Button::loadTexturePressed(const std::string& file) { assignRetained(_pressed, loadPicture(file)); }
+void Button::loadTexturePressed(const std::string& file) {
+    assignRetained(_pressed, loadPicture(file));
+}
 
-void Button::loadTextureDisabled(const std::string& file) { assignRetained(_disabled, loadPicture(file)); }
+void Button::loadTextureDisabled(const std::string& file) {
+    assignRetained(_disabled, loadPicture(file));
+}
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
     loadTextureNormal(normal);
     if (!pressed.empty()) loadTexturePressed(pressed);
     if (!disabled.empty()) loadTextureDisabled(disabled);
@@ -60,18 +67,28 @@ Text* Button::ensureTitle() {
     return _title;
 }
 
-void Button::setTitleText(const std::string& text) { ensureTitle()->setString(text); }
+void Button::setTitleText(const std::string& text) {
+    ensureTitle()->setString(text);
+}
 
-std::string Button::getTitleText() const { return _title ? _title->getString() : std::string(); }
+std::string Button::getTitleText() const {
+    return _title ? _title->getString() : std::string();
+}
 
-void Button::setTitleFontSize(float size) { ensureTitle()->setFontSize(size); }
+void Button::setTitleFontSize(float size) {
+    ensureTitle()->setFontSize(size);
+}
 
-void Button::setTitleColor(const Color4B& color) { ensureTitle()->setTextColor(color); }
+void Button::setTitleColor(const Color4B& color) {
+    ensureTitle()->setTextColor(color);
+}
 
 void Button::draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity) {
     Texture2D* t = _normal;
-    if (!_enabled && _disabled) t = _disabled;
-    else if (_enabled && _highlighted && _pressed) t = _pressed;
+    if (!_enabled && _disabled)
+        t = _disabled;
+    else if (_enabled && _highlighted && _pressed)
+        t = _pressed;
     drawTexture(renderer, transform, opacity, t);
     if (_title && !_title->getString().empty()) {
         _title->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));

@@ -13,7 +13,9 @@ CheckBox::~CheckBox() {
     safeRelease(_crossDisabled);
 }
 
-CheckBox* CheckBox::create() { return createAutoreleased<CheckBox>(); }
+CheckBox* CheckBox::create() {
+    return createAutoreleased<CheckBox>();
+}
 
 CheckBox* CheckBox::create(const std::string& background, const std::string& cross) {
     return createAutoreleased<CheckBox>(background, cross);
@@ -37,13 +39,17 @@ void CheckBox::loadTextureBackground(const std::string& file) {
     adaptSizeToContent();
 }
 
-void CheckBox::loadTextureCross(const std::string& file) { assignRetained(_cross, loadPicture(file)); }
+void CheckBox::loadTextureCross(const std::string& file) {
+    assignRetained(_cross, loadPicture(file));
+}
 
 void CheckBox::loadTextureBackgroundDisabled(const std::string& file) {
     assignRetained(_backgroundDisabled, loadPicture(file));
 }
 
-void CheckBox::loadTextureCrossDisabled(const std::string& file) { assignRetained(_crossDisabled, loadPicture(file)); }
+void CheckBox::loadTextureCrossDisabled(const std::string& file) {
+    assignRetained(_crossDisabled, loadPicture(file));
+}
 
 void CheckBox::adaptSizeToContent() {
     if (_autoSize && _background) setContentSize(_background->getContentSize());
@@ -61,7 +67,8 @@ void CheckBox::releaseUpEvent() {
 void CheckBox::draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity) {
     Texture2D* back = !_enabled && _backgroundDisabled ? _backgroundDisabled : _background;
     drawTexture(renderer, transform, opacity, back);
-    if (_selected) drawTexture(renderer, transform, opacity, !_enabled && _crossDisabled ? _crossDisabled : _cross);
+    if (_selected)
+        drawTexture(renderer, transform, opacity, !_enabled && _crossDisabled ? _crossDisabled : _cross);
 }
 
 }  // namespace eng::ui

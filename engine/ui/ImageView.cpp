@@ -6,13 +6,21 @@ namespace eng::ui {
 
 ImageView::ImageView() = default;
 
-ImageView::~ImageView() { safeRelease(_texture); }
+ImageView::~ImageView() {
+    safeRelease(_texture);
+}
 
-ImageView* ImageView::create() { return createAutoreleased<ImageView>(); }
+ImageView* ImageView::create() {
+    return createAutoreleased<ImageView>();
+}
 
-ImageView* ImageView::create(const std::string& file) { return createAutoreleased<ImageView>(file); }
+ImageView* ImageView::create(const std::string& file) {
+    return createAutoreleased<ImageView>(file);
+}
 
-bool ImageView::init() { return Widget::init(); }
+bool ImageView::init() {
+    return Widget::init();
+}
 
 bool ImageView::init(const std::string& file) {
     if (!init()) return false;

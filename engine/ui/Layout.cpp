@@ -5,15 +5,25 @@
 
 namespace eng::ui {
 
-Layout::Layout() { _anchorPoint = Vec2::ZERO; }
+Layout::Layout() {
+    _anchorPoint = Vec2::ZERO;
+}
 
-Layout::~Layout() { safeRelease(_backgroundImage); }
+Layout::~Layout() {
+    safeRelease(_backgroundImage);
+}
 
-Layout* Layout::create() { return createAutoreleased<Layout>(); }
+Layout* Layout::create() {
+    return createAutoreleased<Layout>();
+}
 
-bool Layout::init() { return Widget::init(); }
+bool Layout::init() {
+    return Widget::init();
+}
 
-void Layout::setBackgroundImage(const std::string& file) { assignRetained(_backgroundImage, loadPicture(file)); }
+void Layout::setBackgroundImage(const std::string& file) {
+    assignRetained(_backgroundImage, loadPicture(file));
+}
 
 void Layout::visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) {
     if (!_clipping || !_visible || !renderer) {

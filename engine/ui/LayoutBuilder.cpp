@@ -53,8 +53,10 @@ bool readColor(const json& v, Color4B& out) {
             unsigned value = 0;
             for (size_t j = 1 + i * 2; j < 3 + i * 2; ++j) {
                 char c = s[j];
-                int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+                int d = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
                 if (d < 0) return false;
                 value = value * 16 + static_cast<unsigned>(d);
             }
@@ -75,16 +77,24 @@ bool readColor(const json& v, Color4B& out) {
 bool readAlign(const json& v, bool horizontal, Widget::Align& out) {
     if (!v.is_string()) return false;
     const std::string& s = v.get_ref<const std::string&>();
-    if (s == "none") out = Widget::Align::None;
-    else if (s == (horizontal ? "left" : "bottom")) out = Widget::Align::Start;
-    else if (s == "center") out = Widget::Align::Center;
-    else if (s == (horizontal ? "right" : "top")) out = Widget::Align::End;
-    else if (s == "stretch") out = Widget::Align::Stretch;
-    else return false;
+    if (s == "none")
+        out = Widget::Align::None;
+    else if (s == (horizontal ? "left" : "bottom"))
+        out = Widget::Align::Start;
+    else if (s == "center")
+        out = Widget::Align::Center;
+    else if (s == (horizontal ? "right" : "top"))
+        out = Widget::Align::End;
+    else if (s == "stretch")
+        out = Widget::Align::Stretch;
+    else
+        return false;
     return true;
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 }  // namespace
 
@@ -145,14 +155,22 @@ Node* LayoutBuilder::build(const json& desc, int depth, const std::string& where
         kind = it->get<std::string>();
     }
     Node* node = nullptr;
-    if (kind == "node") node = Widget::create();
-    else if (kind == "panel") node = Layout::create();
-    else if (kind == "button") node = Button::create();
-    else if (kind == "checkbox") node = CheckBox::create();
-    else if (kind == "image") node = ImageView::create();
-    else if (kind == "text") node = Text::create();
-    else if (kind == "scrollview") node = ScrollView::create();
-    else if (kind == "audio") node = AudioComponent::create();
+    if (kind == "node")
+        node = Widget::create();
+    else if (kind == "panel")
+        node = Layout::create();
+    else if (kind == "button")
+        node = Button::create();
+    else if (kind == "checkbox")
+        node = CheckBox::create();
+    else if (kind == "image")
+        node = ImageView::create();
+    else if (kind == "text")
+        node = Text::create();
+    else if (kind == "scrollview")
+        node = ScrollView::create();
+    else if (kind == "audio")
+        node = AudioComponent::create();
     else {
         fail(where, "unknown kind " + inQuotes(kind));
         return nullptr;
@@ -192,7 +210,8 @@ Node* LayoutBuilder::build(const json& desc, int depth, const std::string& where
     return node;
 }
 
-bool LayoutBuilder::applyKind(Node* node, const std::string& kind, const json& desc, const std::string& where) {
+bool LayoutBuilder::applyKind(Node* node, const std::string& kind, const json& desc,
+                              const std::string& where) {
     auto str = [&](const json& obj, const char* key, std::string& out) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
@@ -210,13 +229,15 @@ bool LayoutBuilder::applyKind(Node* node, const std::string& kind, const json& d
     auto positive = [&](const char* key, float& out) {
         auto it = desc.find(key);
         if (it == desc.end()) return true;
-        if (!readNumber(*it, out) || out <= 0) return fail(where, inQuotes(key) + " must be a number above 0");
+        if (!readNumber(*it, out) || out <= 0)
+            return fail(where, inQuotes(key) + " must be a number above 0");
         return true;
     };
     auto color = [&](const char* key, Color4B& out, bool& given) {
         auto it = desc.find(key);
         given = it != desc.end();
-        if (given && !readColor(*it, out)) return fail(where, inQuotes(key) + " must be \"#rrggbb[aa]\" or [r, g, b(, a)]");
+        if (given && !readColor(*it, out))
+            return fail(where, inQuotes(key) + " must be \"#rrggbb[aa]\" or [r, g, b(, a)]");
         return true;
     };
 
@@ -276,13 +297,19 @@ bool LayoutBuilder::applyKind(Node* node, const std::string& kind, const json& d
             auto* s = static_cast<ScrollView*>(node);
             std::string direction = "vertical";
             bool bounce = false, bar = true;
-            if (!str(desc, "direction", direction) || !boolean("bounce", bounce) || !boolean("scrollBar", bar))
+            if (!str(desc, "direction", direction) || !boolean("bounce", bounce) ||
+                !boolean("scrollBar", bar))
                 return false;
-            if (direction == "vertical") s->setDirection(ScrollView::Direction::VERTICAL);
-            else if (direction == "horizontal") s->setDirection(ScrollView::Direction::HORIZONTAL);
-            else if (direction == "both") s->setDirection(ScrollView::Direction::BOTH);
-            else if (direction == "none") s->setDirection(ScrollView::Direction::NONE);
-            else return fail(where, "\"direction\" must be vertical, horizontal, both or none");
+            if (direction == "vertical")
+                s->setDirection(ScrollView::Direction::VERTICAL);
+            else if (direction == "horizontal")
+                s->setDirection(ScrollView::Direction::HORIZONTAL);
+            else if (direction == "both")
+                s->setDirection(ScrollView::Direction::BOTH);
+            else if (direction == "none")
+                s->setDirection(ScrollView::Direction::NONE);
+            else
+                return fail(where, "\"direction\" must be vertical, horizontal, both or none");
             s->setBounceEnabled(bounce);
             s->setScrollBarEnabled(bar);
         }
@@ -344,9 +371,12 @@ bool LayoutBuilder::applyCommon(Node* node, const json& desc, const std::string&
     if ((r = pair("position")) < 0) return false;
     if (r > 0) node->setPosition(Vec2(a, b));
     if (auto it = desc.find("scale"); it != desc.end()) {
-        if (readNumber(*it, a)) node->setScale(a);
-        else if (readPair(*it, a, b)) node->setScale(a, b);
-        else return fail(where, "\"scale\" must be a number or two numbers");
+        if (readNumber(*it, a))
+            node->setScale(a);
+        else if (readPair(*it, a, b))
+            node->setScale(a, b);
+        else
+            return fail(where, "\"scale\" must be a number or two numbers");
     }
     if (auto it = desc.find("rotation"); it != desc.end()) {
         if (!readNumber(*it, a)) return fail(where, "\"rotation\" must be a number");
@@ -409,7 +439,8 @@ bool LayoutBuilder::buildAnimations(const json& animations, std::vector<Timeline
         anim.duration = end;
         if (auto d = desc.find("duration"); d != desc.end()) {
             float seconds = 0;
-            if (!readNumber(*d, seconds) || seconds < 0) return fail(where, "\"duration\" must be seconds, 0 or more");
+            if (!readNumber(*d, seconds) || seconds < 0)
+                return fail(where, "\"duration\" must be seconds, 0 or more");
             anim.duration = std::max(end, static_cast<double>(seconds));
         }
         out.push_back(std::move(anim));
@@ -426,14 +457,21 @@ bool LayoutBuilder::buildTrack(const json& desc, const std::string& where, Timel
     auto prop = desc.find("property");
     if (prop == desc.end() || !prop->is_string()) return fail(where, "needs a \"property\"");
     const std::string& p = prop->get_ref<const std::string&>();
-    if (p == "position") out.property = Timeline::Property::Position;
-    else if (p == "scale") out.property = Timeline::Property::Scale;
-    else if (p == "rotation") out.property = Timeline::Property::Rotation;
-    else if (p == "opacity") out.property = Timeline::Property::Opacity;
-    else if (p == "visible") out.property = Timeline::Property::Visible;
-    else return fail(where, "unknown property " + inQuotes(p));
+    if (p == "position")
+        out.property = Timeline::Property::Position;
+    else if (p == "scale")
+        out.property = Timeline::Property::Scale;
+    else if (p == "rotation")
+        out.property = Timeline::Property::Rotation;
+    else if (p == "opacity")
+        out.property = Timeline::Property::Opacity;
+    else if (p == "visible")
+        out.property = Timeline::Property::Visible;
+    else
+        return fail(where, "unknown property " + inQuotes(p));
     auto keys = desc.find("keys");
-    if (keys == desc.end() || !keys->is_array() || keys->empty()) return fail(where, "needs a non-empty \"keys\" array");
+    if (keys == desc.end() || !keys->is_array() || keys->empty())
+        return fail(where, "needs a non-empty \"keys\" array");
     for (size_t i = 0; i < keys->size(); ++i) {
         const json& k = (*keys)[i];
         std::string at = where + " > key " + std::to_string(i);
@@ -441,14 +479,18 @@ bool LayoutBuilder::buildTrack(const json& desc, const std::string& where, Timel
         Timeline::Key key;
         float t = 0;
         auto tit = k.find("t");
-        if (tit == k.end() || !readNumber(*tit, t) || t < 0) return fail(at, "needs a time \"t\" in seconds, 0 or more");
+        if (tit == k.end() || !readNumber(*tit, t) || t < 0)
+            return fail(at, "needs a time \"t\" in seconds, 0 or more");
         key.time = t;
-        if (!out.keys.empty() && key.time < out.keys.back().time) return fail(at, "keys must be in time order");
+        if (!out.keys.empty() && key.time < out.keys.back().time)
+            return fail(at, "keys must be in time order");
         auto v = k.find("value");
         if (v == k.end()) return fail(at, "needs a \"value\"");
         bool ok = false;
         switch (out.property) {
-            case Timeline::Property::Position: ok = readPair(*v, key.a, key.b); break;
+            case Timeline::Property::Position:
+                ok = readPair(*v, key.a, key.b);
+                break;
             case Timeline::Property::Scale:
                 ok = readPair(*v, key.a, key.b);
                 if (!ok && readNumber(*v, key.a)) {
@@ -456,7 +498,9 @@ bool LayoutBuilder::buildTrack(const json& desc, const std::string& where, Timel
                     ok = true;
                 }
                 break;
-            case Timeline::Property::Rotation: ok = readNumber(*v, key.a); break;
+            case Timeline::Property::Rotation:
+                ok = readNumber(*v, key.a);
+                break;
             case Timeline::Property::Opacity: {
                 uint8_t o = 0;
                 ok = readByte(*v, o);
@@ -471,11 +515,16 @@ bool LayoutBuilder::buildTrack(const json& desc, const std::string& where, Timel
         if (!ok) return fail(at, "\"value\" does not fit the property " + inQuotes(p));
         if (auto e = k.find("ease"); e != k.end()) {
             std::string name = e->is_string() ? e->get<std::string>() : "";
-            if (name == "linear") key.ease = Timeline::Ease::Linear;
-            else if (name == "in") key.ease = Timeline::Ease::In;
-            else if (name == "out") key.ease = Timeline::Ease::Out;
-            else if (name == "inout") key.ease = Timeline::Ease::InOut;
-            else return fail(at, "\"ease\" must be linear, in, out or inout");
+            if (name == "linear")
+                key.ease = Timeline::Ease::Linear;
+            else if (name == "in")
+                key.ease = Timeline::Ease::In;
+            else if (name == "out")
+                key.ease = Timeline::Ease::Out;
+            else if (name == "inout")
+                key.ease = Timeline::Ease::InOut;
+            else
+                return fail(at, "\"ease\" must be linear, in, out or inout");
         }
         out.keys.push_back(key);
     }

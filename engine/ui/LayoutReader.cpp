@@ -32,11 +32,13 @@ json parseDocument(const std::string& text, std::string& error) {
         error = "the document must be a JSON object";
         return json(json::value_t::discarded);
     }
-    if (auto f = doc.find("format"); f != doc.end() && (!f->is_string() || f->get<std::string>() != kFormat)) {
+    if (auto f = doc.find("format");
+        f != doc.end() && (!f->is_string() || f->get<std::string>() != kFormat)) {
         error = std::string("\"format\" must be \"") + kFormat + "\"";
         return json(json::value_t::discarded);
     }
-    if (auto v = doc.find("version"); v != doc.end() && (!v->is_number_integer() || v->get<int>() > kVersion)) {
+    if (auto v = doc.find("version");
+        v != doc.end() && (!v->is_number_integer() || v->get<int>() > kVersion)) {
         error = "\"version\" must be an integer up to " + std::to_string(kVersion);
         return json(json::value_t::discarded);
     }

@@ -18,10 +18,33 @@ using nlohmann::json;
 namespace {
 
 // Fields that mean the same in both formats.
-const char* const kSameFields[] = {
-    "name", "kind", "z", "tag", "rotation", "visible", "enabled", "touchEnabled", "swallow", "opacity",
-    "cascadeOpacity", "color", "text", "fontSize", "font", "textColor", "selected", "sound", "loop",
-    "backgroundColor", "clipping", "direction", "bounce", "scrollBar", "title", "titleFontSize", "titleColor"};
+const char* const kSameFields[] = {"name",
+                                   "kind",
+                                   "z",
+                                   "tag",
+                                   "rotation",
+                                   "visible",
+                                   "enabled",
+                                   "touchEnabled",
+                                   "swallow",
+                                   "opacity",
+                                   "cascadeOpacity",
+                                   "color",
+                                   "text",
+                                   "fontSize",
+                                   "font",
+                                   "textColor",
+                                   "selected",
+                                   "sound",
+                                   "loop",
+                                   "backgroundColor",
+                                   "clipping",
+                                   "direction",
+                                   "bounce",
+                                   "scrollBar",
+                                   "title",
+                                   "titleFontSize",
+                                   "titleColor"};
 const char* const kTextureFields[] = {"normal", "pressed", "disabled", "background", "cross", "image"};
 
 bool panelLike(const json& w) {
@@ -106,8 +129,10 @@ Widget* LegacyLayoutReader::readFromString(const std::string& text, const std::s
                                            const std::string& folder) {
     json doc = text.empty() ? json(json::value_t::discarded) : json::parse(text, nullptr, false);
     std::string error;
-    if (doc.is_discarded()) error = text.empty() ? "the document is empty" : "not valid JSON (broken or cut short)";
-    else if (!doc.is_object()) error = "the document must be a JSON object";
+    if (doc.is_discarded())
+        error = text.empty() ? "the document is empty" : "not valid JSON (broken or cut short)";
+    else if (!doc.is_object())
+        error = "the document must be a JSON object";
     json root = error.empty() ? nest(doc, error) : json();
     if (!error.empty()) {
         log("layout \"%s\": %s", source.c_str(), error.c_str());

@@ -14,9 +14,13 @@ constexpr float kBounceBackSeconds = 0.3f;
 
 ScrollView::ScrollView() = default;
 
-ScrollView::~ScrollView() { safeRelease(_dragTouch); }
+ScrollView::~ScrollView() {
+    safeRelease(_dragTouch);
+}
 
-ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return createAutoreleased<ScrollView>();
+}
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
@@ -30,19 +34,29 @@ bool ScrollView::init() {
 
 // --- children go into the container ---
 
-void ScrollView::addChild(Node* child) { _inner->addChild(child); }
-void ScrollView::addChild(Node* child, int localZOrder) { _inner->addChild(child, localZOrder); }
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { _inner->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child) {
+    _inner->addChild(child);
+}
+void ScrollView::addChild(Node* child, int localZOrder) {
+    _inner->addChild(child, localZOrder);
+}
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    _inner->addChild(child, localZOrder, tag);
+}
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
     _inner->addChild(child, localZOrder, name);
 }
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
-    if (child && child->getParent() == _inner) _inner->removeChild(child, cleanup);
-    else Layout::removeChild(child, cleanup);
+    if (child && child->getParent() == _inner)
+        _inner->removeChild(child, cleanup);
+    else
+        Layout::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { _inner->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    _inner->removeAllChildrenWithCleanup(cleanup);
+}
 
 // --- sizes and position ---
 
@@ -59,18 +73,23 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     moveContainerTo(clampPosition(Vec2(_inner->getPositionX(), top - s.height)), false);
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return _inner->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return _inner->getContentSize();
+}
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
     _autoScrolling = false;
     moveContainerTo(clampPosition(position), false);
 }
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return _inner->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return _inner->getPosition();
+}
 
 Vec2 ScrollView::minPosition() const {
     const Size& in = _inner->getContentSize();
-    return Vec2(std::min(0.0f, _contentSize.width - in.width), std::min(0.0f, _contentSize.height - in.height));
+    return Vec2(std::min(0.0f, _contentSize.width - in.width),
+                std::min(0.0f, _contentSize.height - in.height));
 }
 
 Vec2 ScrollView::clampPosition(const Vec2& p) const {
@@ -115,10 +134,18 @@ void ScrollView::scrollToLeft(float seconds, bool attenuated) {
 void ScrollView::scrollToRight(float seconds, bool attenuated) {
     startAutoScroll(Vec2(minPosition().x, _inner->getPositionY()), seconds, attenuated);
 }
-void ScrollView::jumpToTop() { setInnerContainerPosition(Vec2(_inner->getPositionX(), minPosition().y)); }
-void ScrollView::jumpToBottom() { setInnerContainerPosition(Vec2(_inner->getPositionX(), 0)); }
-void ScrollView::jumpToLeft() { setInnerContainerPosition(Vec2(0, _inner->getPositionY())); }
-void ScrollView::jumpToRight() { setInnerContainerPosition(Vec2(minPosition().x, _inner->getPositionY())); }
+void ScrollView::jumpToTop() {
+    setInnerContainerPosition(Vec2(_inner->getPositionX(), minPosition().y));
+}
+void ScrollView::jumpToBottom() {
+    setInnerContainerPosition(Vec2(_inner->getPositionX(), 0));
+}
+void ScrollView::jumpToLeft() {
+    setInnerContainerPosition(Vec2(0, _inner->getPositionY()));
+}
+void ScrollView::jumpToRight() {
+    setInnerContainerPosition(Vec2(minPosition().x, _inner->getPositionY()));
+}
 
 void ScrollView::startAutoScroll(const Vec2& target, float seconds, bool attenuated) {
     if (seconds <= 0) {
@@ -166,10 +193,14 @@ void ScrollView::onEnter() {
 
 float ScrollView::alongDirection(const Vec2& d) const {
     switch (_direction) {
-        case Direction::HORIZONTAL: return std::fabs(d.x);
-        case Direction::VERTICAL: return std::fabs(d.y);
-        case Direction::BOTH: return d.length();
-        case Direction::NONE: return 0;
+        case Direction::HORIZONTAL:
+            return std::fabs(d.x);
+        case Direction::VERTICAL:
+            return std::fabs(d.y);
+        case Direction::BOTH:
+            return d.length();
+        case Direction::NONE:
+            return 0;
     }
     return 0;
 }
@@ -226,7 +257,8 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
         case TouchEventType::MOVED:
             if (touch != _dragTouch || !_dragFromChild) return;
             if (!_dragScrolling) {
-                if (alongDirection(touch->getLocation() - touch->getStartLocation()) <= kChildCancelDistance) return;
+                if (alongDirection(touch->getLocation() - touch->getStartLocation()) <= kChildCancelDistance)
+                    return;
                 _dragScrolling = true;
                 RefGuard keep(this);
                 if (Widget* child = _dragChild) {

@@ -104,7 +104,7 @@ private:
     ScrollViewCallback _callback;
 
     // The drag in progress: a touch of the view itself, or of a child (intercepted).
-    Touch* _dragTouch = nullptr;  // retained while the drag lasts
+    Touch* _dragTouch = nullptr;   // retained while the drag lasts
     Widget* _dragChild = nullptr;  // the child whose touch it is, until it is cancelled
     bool _dragFromChild = false;
     bool _dragScrolling = false;

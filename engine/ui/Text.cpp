@@ -1,17 +1,18 @@
 #include "ui/Text.h"
 
-#include <cmath>
-
-#include "render/Renderer.h"
-#include "render/Texture2D.h"
+#include "node/Label.h"
 
 namespace eng::ui {
 
 Text::Text() = default;
 
-Text::~Text() { safeRelease(_texture); }
+Text::~Text() {
+    safeRelease(_label);
+}
 
-Text* Text::create() { return createAutoreleased<Text>(); }
+Text* Text::create() {
+    return createAutoreleased<Text>();
+}
 
 Text* Text::create(const std::string& text, float fontSize) {
     Text* t = create();
@@ -24,6 +25,9 @@ Text* Text::create(const std::string& text, float fontSize) {
 
 bool Text::init() {
     if (!Widget::init()) return false;
+    _label = Label::create("", _fontSize);
+    if (!_label) return false;
+    _label->retain();
     renderText();
     return true;
 }
@@ -41,35 +45,35 @@ void Text::setFontSize(float size) {
 }
 
 void Text::setFontName(const std::string& file) {
-    if (file == _fontName) return;
     _fontName = file;
-    renderText();
 }
 
 void Text::setTextColor(const Color4B& color) {
-    if (color == _textColor) return;
     _textColor = color;
-    renderText();
 }
 
-void Text::adaptSizeToContent() { setContentSize(_textSize); }
+void Text::adaptSizeToContent() {
+    setContentSize(_textSize);
+}
 
 void Text::renderText() {
-    // Measured from the font size until the engine's text renderer joins here: a glyph about
-    // half an em wide, a line 1.2 em high.
-    size_t glyphs = 0;
-    for (unsigned char c : _text)
-        if ((c & 0xC0) != 0x80) ++glyphs;
-    _textSize = Size(std::ceil(0.55f * _fontSize * static_cast<float>(glyphs)), std::ceil(1.2f * _fontSize));
+    _label->setFontSize(_fontSize);
+    _label->setString(_text);
+    _textSize = _label->getContentSize();
     if (_autoSize) setContentSize(_textSize);
 }
 
 void Text::draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity) {
-    if (!_texture || !renderer) return;
+    if (!renderer || _text.empty()) return;
+    // The glyphs are white: the text colour and this widget's own tint multiply.
+    Color3B tint = getDisplayedColor();
+    _label->setColor(Color3B(static_cast<uint8_t>(tint.r * _textColor.r / 255),
+                             static_cast<uint8_t>(tint.g * _textColor.g / 255),
+                             static_cast<uint8_t>(tint.b * _textColor.b / 255)));
     // Centred in the widget's area.
     Vec2 origin((_contentSize.width - _textSize.width) / 2, (_contentSize.height - _textSize.height) / 2);
-    drawTexture(renderer, transform * AffineTransform::translation(origin.x, origin.y), opacity, _texture,
-                _textSize);
+    _label->draw(renderer, transform * AffineTransform::translation(origin.x, origin.y),
+                 static_cast<uint8_t>(opacity * _textColor.a / 255));
 }
 
 }  // namespace eng::ui

@@ -4,6 +4,10 @@
 
 #include "ui/Widget.h"
 
+namespace eng {
+class Label;
+}
+
 namespace eng::ui {
 
 // A line of text with its own font size and colour. Its size is the size of the rendered
@@ -21,7 +25,7 @@ public:
     const std::string& getString() const { return _text; }
     void setFontSize(float size);
     float getFontSize() const { return _fontSize; }
-    // A font file; empty means the engine's default face.
+    // Kept for the layout's sake; every text is drawn in the engine's one face.
     void setFontName(const std::string& file);
     const std::string& getFontName() const { return _fontName; }
     void setTextColor(const Color4B& color);
@@ -43,7 +47,7 @@ private:
     float _fontSize = 20;
     Color4B _textColor = Color4B::WHITE;
     Size _textSize;
-    Texture2D* _texture = nullptr;  // retained; null while text is only measured
+    Label* _label = nullptr;  // retained; drawn by this widget, not a child
 };
 
 }  // namespace eng::ui

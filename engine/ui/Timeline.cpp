@@ -14,10 +14,14 @@ namespace {
 
 float ease(Timeline::Ease e, float u) {
     switch (e) {
-        case Timeline::Ease::Linear: return u;
-        case Timeline::Ease::In: return u * u;
-        case Timeline::Ease::Out: return u * (2 - u);
-        case Timeline::Ease::InOut: return u < 0.5f ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
+        case Timeline::Ease::Linear:
+            return u;
+        case Timeline::Ease::In:
+            return u * u;
+        case Timeline::Ease::Out:
+            return u * (2 - u);
+        case Timeline::Ease::InOut:
+            return u < 0.5f ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
     }
     return u;
 }
@@ -63,7 +67,9 @@ bool Timeline::init(std::vector<Animation> animations) {
     return true;
 }
 
-Timeline::~Timeline() { releaseNodes(); }
+Timeline::~Timeline() {
+    releaseNodes();
+}
 
 const Timeline::Animation* Timeline::find(const std::string& name) const {
     for (const auto& a : _animations)
@@ -71,7 +77,9 @@ const Timeline::Animation* Timeline::find(const std::string& name) const {
     return nullptr;
 }
 
-bool Timeline::hasAnimation(const std::string& name) const { return find(name) != nullptr; }
+bool Timeline::hasAnimation(const std::string& name) const {
+    return find(name) != nullptr;
+}
 
 std::vector<std::string> Timeline::getAnimationNames() const {
     std::vector<std::string> names;
@@ -171,10 +179,18 @@ void Timeline::apply() {
                 n->setPosition(Vec2(a, b) + offset);
                 break;
             }
-            case Property::Scale: n->setScale(a, b); break;
-            case Property::Rotation: n->setRotation(a); break;
-            case Property::Opacity: n->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(a), 0L, 255L))); break;
-            case Property::Visible: n->setVisible(a != 0); break;
+            case Property::Scale:
+                n->setScale(a, b);
+                break;
+            case Property::Rotation:
+                n->setRotation(a);
+                break;
+            case Property::Opacity:
+                n->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(a), 0L, 255L)));
+                break;
+            case Property::Visible:
+                n->setVisible(a != 0);
+                break;
         }
     }
 }

@@ -21,7 +21,7 @@ public:
     // Shapes the motion from a key to the next one (quadratic in, out, or both).
     enum class Ease { Linear, In, Out, InOut };
     struct Key {
-        double time = 0;  // seconds from the animation's start
+        double time = 0;     // seconds from the animation's start
         float a = 0, b = 0;  // x, y of a position or a scale; the value of the others (Visible: a != 0)
         Ease ease = Ease::Linear;
     };

@@ -12,7 +12,9 @@
 
 namespace eng::ui {
 
-Widget::Widget() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Widget::Widget() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Widget::~Widget() {
     if (_touchListener) {
@@ -25,17 +27,24 @@ Widget::~Widget() {
     }
 }
 
-Widget* Widget::create() { return createAutoreleased<Widget>(); }
+Widget* Widget::create() {
+    return createAutoreleased<Widget>();
+}
 
-bool Widget::init() { return Node::init(); }
+bool Widget::init() {
+    return Node::init();
+}
 
 // --- touch ---
 
 void Widget::setTouchEnabled(bool on) {
     _touchEnabled = on;
-    if (!on || _touchListener) return;
+    if (!on) return;
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
     // The listener stays once made: a touch this widget claimed still ends here even when the
-    // widget stops taking new ones.
+    // widget stops taking new ones. It is made again only if the dispatcher dropped it.
+    if (_touchListener && dispatcher->isRegistered(_touchListener)) return;
+    safeRelease(_touchListener);
     _touchListener = EventListenerTouchOneByOne::create();
     _touchListener->retain();
     _touchListener->setSwallowTouches(_swallowTouches);
@@ -43,7 +52,7 @@ void Widget::setTouchEnabled(bool on) {
     _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }
 
 void Widget::setEnabled(bool on) {
@@ -135,8 +144,10 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     // No visibility test here: a widget hidden during its touch still reports how it ended.
     bool inside = hitTest(_touchEndPosition);
     setHighlighted(false);
-    if (inside) releaseUpEvent();
-    else cancelUpEvent();
+    if (inside)
+        releaseUpEvent();
+    else
+        cancelUpEvent();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
@@ -151,10 +162,18 @@ void Widget::onTouchCancelled(Touch* touch, Event*) {
     cancelUpEvent();
 }
 
-void Widget::pushDownEvent() { sendTouchEvent(TouchEventType::BEGAN); }
-void Widget::moveEvent() { sendTouchEvent(TouchEventType::MOVED); }
-void Widget::releaseUpEvent() { sendTouchEvent(TouchEventType::ENDED); }
-void Widget::cancelUpEvent() { sendTouchEvent(TouchEventType::CANCELED); }
+void Widget::pushDownEvent() {
+    sendTouchEvent(TouchEventType::BEGAN);
+}
+void Widget::moveEvent() {
+    sendTouchEvent(TouchEventType::MOVED);
+}
+void Widget::releaseUpEvent() {
+    sendTouchEvent(TouchEventType::ENDED);
+}
+void Widget::cancelUpEvent() {
+    sendTouchEvent(TouchEventType::CANCELED);
+}
 
 void Widget::sendTouchEvent(TouchEventType type) {
     if (!_touchCallback) return;
@@ -195,10 +214,22 @@ namespace {
 void follow(Widget::Align align, float d, float anchor, float& offset, float& grow) {
     switch (align) {
         case Widget::Align::None:
-        case Widget::Align::Start: offset = 0; grow = 0; break;
-        case Widget::Align::Center: offset = d / 2; grow = 0; break;
-        case Widget::Align::End: offset = d; grow = 0; break;
-        case Widget::Align::Stretch: offset = anchor * d; grow = d; break;
+        case Widget::Align::Start:
+            offset = 0;
+            grow = 0;
+            break;
+        case Widget::Align::Center:
+            offset = d / 2;
+            grow = 0;
+            break;
+        case Widget::Align::End:
+            offset = d;
+            grow = 0;
+            break;
+        case Widget::Align::Stretch:
+            offset = anchor * d;
+            grow = d;
+            break;
     }
 }
 }  // namespace

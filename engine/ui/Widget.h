@@ -105,8 +105,8 @@ protected:
     // Draws a picture stretched over the content size, tinted and faded as this node is.
     void drawTexture(Renderer* renderer, const AffineTransform& transform, uint8_t opacity,
                      Texture2D* texture) const;
-    void drawTexture(Renderer* renderer, const AffineTransform& transform, uint8_t opacity, Texture2D* texture,
-                     const Size& size) const;
+    void drawTexture(Renderer* renderer, const AffineTransform& transform, uint8_t opacity,
+                     Texture2D* texture, const Size& size) const;
     // Loads a picture for a widget: null and one log line when it cannot.
     static Texture2D* loadPicture(const std::string& file);
 

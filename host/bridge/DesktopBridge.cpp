@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kCrlf = "\r\n";
 constexpr size_t kBase64Line = 76;
+// Bytes of subject an encoded word carries: "Subject: =?UTF-8?B?…?=" stays within 78 characters.
+constexpr size_t kSubjectChunk = 39;
 
 std::string withoutTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -84,7 +86,7 @@ bool plainAscii(const std::string& s) {
     return true;
 }
 
-// Plain when it is short ASCII; else UTF-8 encoded words, each under 76 characters, folded,
+// Plain when it is short ASCII; else UTF-8 encoded words, one a line, folded,
 // split only between characters.
 std::string subjectHeader(const std::string& subject) {
     const std::string s = oneLine(subject);
@@ -92,9 +94,9 @@ std::string subjectHeader(const std::string& subject) {
     std::string out = "Subject:";
     size_t i = 0;
     while (i < s.size()) {
-        size_t end = std::min(s.size(), i + 45);
+        size_t end = std::min(s.size(), i + kSubjectChunk);
         while (end < s.size() && end > i && (uint8_t(s[end]) & 0xC0) == 0x80) --end;
-        if (end == i) end = std::min(s.size(), i + 45);
+        if (end == i) end = std::min(s.size(), i + kSubjectChunk);
         out += " =?UTF-8?B?" + base64(s.substr(i, end - i)) + "?=";
         out += kCrlf;
         i = end;
@@ -140,7 +142,8 @@ DesktopBridge::DesktopBridge(Options options) : _options(std::move(options)) {}
 std::string DesktopBridge::sanitizeName(const std::string& name, const std::string& fallback) {
     std::string out;
     for (unsigned char c : name)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '-')
             out += static_cast<char>(c);
     if (out.size() > 64) out.resize(64);
     return out.empty() ? fallback : out;
@@ -202,8 +205,8 @@ std::string DesktopBridge::composeMail(const std::string& subject, const std::st
     m += std::string("From: Glimmerholt <glimmerholt@localhost>") + kCrlf;
     m += "Date: " + rfc5322Date(wallMillis) + kCrlf;
     m += subjectHeader(subject);
-    m += "Message-ID: <" + std::to_string(wallMillis) + "." + std::to_string(serial) + "@glimmerholt.localhost>" +
-         kCrlf;
+    m += "Message-ID: <" + std::to_string(wallMillis) + "." + std::to_string(serial) +
+         "@glimmerholt.localhost>" + kCrlf;
     m += std::string("MIME-Version: 1.0") + kCrlf;
     // Mail clients open such a message as a draft, ready to address and send.
     m += std::string("X-Unsent: 1") + kCrlf;
@@ -225,8 +228,8 @@ std::string DesktopBridge::composeMail(const std::string& subject, const std::st
     return m;
 }
 
-bool DesktopBridge::sendMail(const std::string& subject, const std::string& body, const std::string& attachment,
-                             std::string& file) {
+bool DesktopBridge::sendMail(const std::string& subject, const std::string& body,
+                             const std::string& attachment, std::string& file) {
     file.clear();
     std::string data;
     if (attachment.empty() || !readWhole(attachment, data) || data.empty()) {
@@ -246,8 +249,10 @@ bool DesktopBridge::sendMail(const std::string& subject, const std::string& body
         return false;
     }
     std::string attachmentName = fs::path(attachment).filename().string();
-    std::string stem = fs::path(attachmentName).stem().string(), ext = fs::path(attachmentName).extension().string();
-    attachmentName = sanitizeName(stem, "picture") + (ext.size() > 1 ? "." + sanitizeName(ext.substr(1), "png") : "");
+    std::string stem = fs::path(attachmentName).stem().string(),
+                ext = fs::path(attachmentName).extension().string();
+    attachmentName =
+        sanitizeName(stem, "picture") + (ext.size() > 1 ? "." + sanitizeName(ext.substr(1), "png") : "");
     const std::string message =
         composeMail(subject, body, attachmentName, data, eng::WallClock::nowMillis(), ++_mails);
     if (!eng::FileUtils::getInstance()->writeFileAtomically(dir + "/" + name, message)) {

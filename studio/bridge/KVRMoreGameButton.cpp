@@ -11,7 +11,9 @@
 
 namespace studio {
 
-KVRMoreGameButton::KVRMoreGameButton() { _anchorPoint = eng::Vec2::ANCHOR_MIDDLE; }
+KVRMoreGameButton::KVRMoreGameButton() {
+    _anchorPoint = eng::Vec2::ANCHOR_MIDDLE;
+}
 
 KVRMoreGameButton::~KVRMoreGameButton() {
     if (!_listener) return;
@@ -30,14 +32,15 @@ bool KVRMoreGameButton::init(bool pulsing) {
     setName("KVRMoreGameButton");
     setContentSize(eng::Size(kSide, kSide));
     setCascadeOpacityEnabled(true);
-    if (auto* square = eng::LayerColor::create(eng::Color4B(38, 120, 200, 255), kSide, kSide)) addChild(square);
+    if (auto* square = eng::LayerColor::create(eng::Color4B(38, 120, 200, 255), kSide, kSide))
+        addChild(square);
     if (auto* label = eng::ui::Text::create("More", 24)) {
         label->setPosition(kSide / 2, kSide / 2);
         addChild(label);
     }
     if (pulsing)
-        runAction(eng::RepeatForever::create(eng::Sequence::create(eng::ScaleTo::create(0.6, 1.06f),
-                                                                   eng::ScaleTo::create(0.6, 1.0f))));
+        runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::ScaleTo::create(0.6, 1.06f), eng::ScaleTo::create(0.6, 1.0f))));
 
     _listener = eng::EventListenerTouchOneByOne::create();
     _listener->retain();
@@ -49,7 +52,8 @@ bool KVRMoreGameButton::init(bool pulsing) {
         eng::RefGuard keep(this);
         if (auto onClick = _onClick) onClick();
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+                                                                                               this);
     return true;
 }
 

@@ -37,8 +37,9 @@ void CFLayer::addToContentLayer(eng::Node* node, int z, int tag) {
 void CFLayer::addToUILayer(eng::Node* node, int z, int tag) { addTo(_uiLayer, "addToUILayer", node, z, tag); }
 
 void CFLayer::onEnter() {
+    // Before the children enter, so that a layer inside this one (a button bar) is newer.
+    if (!isRunning()) KeypadDispatchCenter::getInstance()->addDelegate(this);
     eng::Layer::onEnter();
-    KeypadDispatchCenter::getInstance()->addDelegate(this);
 }
 
 void CFLayer::onExit() {

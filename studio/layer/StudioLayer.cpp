@@ -47,7 +47,13 @@ StudioLayer::~StudioLayer() {
 }
 
 StudioLayer* StudioLayer::createWithCSBFile(const std::string& file) {
-    return eng::createAutoreleased<StudioLayer>(file);
+    auto* layer = new (std::nothrow) StudioLayer();
+    if (layer && layer->initWithCSBFile(file)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
 }
 
 bool StudioLayer::initWithCSBFile(const std::string& file) {

@@ -12,18 +12,14 @@ namespace {
 
 constexpr float kInv255 = 1.0f / 255.0f;
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// Rounds to the nearest byte; every value here is at least 0.
+inline uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Where a picture centred on the canvas puts its lower-left corner.
-int centredOffset(int canvas, int picture) { return static_cast<int>(std::floor((canvas - picture) / 2.0)); }
-
-// Straight alpha of a centred picture at a canvas pixel; -1 outside the picture.
-int alphaAt(const eng::Texture2D* picture, const ScribbleCanvas& canvas, int x, int y) {
-    const int w = picture->getPixelsWide(), h = picture->getPixelsHigh();
-    const int col = x - centredOffset(canvas.width, w);
-    const int rowUp = y - centredOffset(canvas.height, h);
-    if (col < 0 || rowUp < 0 || col >= w || rowUp >= h) return -1;
-    return picture->getPixels()[(static_cast<size_t>(h - 1 - rowUp) * w + col) * 4 + 3];
+int centredOffset(int canvas, int picture) {
+    return static_cast<int>(std::floor((canvas - picture) / 2.0));
 }
 
 // Clips the segment to the box, as parameters t0 <= t1 along it; false when it misses the box.
@@ -52,22 +48,44 @@ bool clipSegment(const eng::Vec2& a, const eng::Vec2& b, float minX, float minY,
 }  // namespace
 
 Scribble::~Scribble() {
-    eng::safeRelease(_target);
-    eng::safeRelease(_shape);
     eng::safeRelease(_brush);
 }
 
 void Scribble::setTarget(eng::Texture2D* target) {
-    eng::assignRetained(_target, target);
     _useColor = false;
+    _source.clear();
+    _sourceW = _sourceH = 0;
+    if (!target || target->getPixelsWide() <= 0 || target->getPixelsHigh() <= 0) return;
+    const auto& px = target->getPixels();
+    _sourceW = target->getPixelsWide();
+    _sourceH = target->getPixelsHigh();
+    _source.resize(px.size());
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        for (size_t c = 0; c < 3; ++c) _source[i + c] = static_cast<uint8_t>((px[i + c] * a + 127) / 255);
+        _source[i + 3] = static_cast<uint8_t>(a);
+    }
 }
 
 void Scribble::setTargetColor(const eng::Color4F& color) {
-    _color = color;
+    const float a = std::clamp(color.a, 0.0f, 1.0f);
+    _color[0] = std::clamp(color.r, 0.0f, 1.0f) * a;
+    _color[1] = std::clamp(color.g, 0.0f, 1.0f) * a;
+    _color[2] = std::clamp(color.b, 0.0f, 1.0f) * a;
+    _color[3] = a;
     _useColor = true;
 }
 
-void Scribble::setShape(eng::Texture2D* shape) { eng::assignRetained(_shape, shape); }
+void Scribble::setShape(eng::Texture2D* shape) {
+    _shape.clear();
+    _shapeW = _shapeH = 0;
+    if (!shape || shape->getPixelsWide() <= 0 || shape->getPixelsHigh() <= 0) return;
+    const auto& px = shape->getPixels();
+    _shapeW = shape->getPixelsWide();
+    _shapeH = shape->getPixelsHigh();
+    _shape.resize(px.size() / 4);
+    for (size_t i = 0; i < _shape.size(); ++i) _shape[i] = px[i * 4 + 3];
+}
 
 void Scribble::setBrush(eng::Texture2D* brush, float scale) {
     if (!(scale > 0) || !std::isfinite(scale)) {
@@ -107,55 +125,60 @@ void Scribble::setTargetSolid(bool solid, float rate) {
     _rate = std::isfinite(rate) ? std::clamp(rate, 0.0f, 1.0f) : 1.0f;
 }
 
-bool Scribble::targetAt(const ScribbleCanvas& canvas, int x, int y, float out[4]) const {
-    if (_useColor) {
-        const float a = std::clamp(_color.a, 0.0f, 1.0f);
-        out[0] = std::clamp(_color.r, 0.0f, 1.0f) * a;
-        out[1] = std::clamp(_color.g, 0.0f, 1.0f) * a;
-        out[2] = std::clamp(_color.b, 0.0f, 1.0f) * a;
-        out[3] = a;
-    } else {
-        if (!_target) return false;
-        const int w = _target->getPixelsWide(), h = _target->getPixelsHigh();
-        const int col = x - centredOffset(canvas.width, w);
-        const int rowUp = y - centredOffset(canvas.height, h);
-        // Outside the target picture there is nothing to copy, as with a quad that is not there.
-        if (col < 0 || rowUp < 0 || col >= w || rowUp >= h) return false;
-        const uint8_t* p = &_target->getPixels()[(static_cast<size_t>(h - 1 - rowUp) * w + col) * 4];
-        const float a = p[3] * kInv255;
-        out[0] = p[0] * kInv255 * a;
-        out[1] = p[1] * kInv255 * a;
-        out[2] = p[2] * kInv255 * a;
-        out[3] = a;
-    }
-    if (_shape) {
-        const int sa = alphaAt(_shape, canvas, x, y);
-        if (sa <= 0) return false;
-        for (int i = 0; i < 4; ++i) out[i] *= sa * kInv255;
-    }
-    return true;
-}
+bool Scribble::stamp(ScribbleCanvas& canvas, int left, int bottom, const bool* brushPasses) const {
+    // The columns every row may touch: the stamp, the canvas, and the pictures that bound the source.
+    int minX = std::max(0, left), maxX = std::min(canvas.width, left + _maskW);
+    const int sourceX = centredOffset(canvas.width, _sourceW),
+              sourceY = centredOffset(canvas.height, _sourceH);
+    const int shapeX = centredOffset(canvas.width, _shapeW), shapeY = centredOffset(canvas.height, _shapeH);
+    if (!_useColor) minX = std::max(minX, sourceX), maxX = std::min(maxX, sourceX + _sourceW);
+    const bool masked = !_shape.empty();
+    if (masked) minX = std::max(minX, shapeX), maxX = std::min(maxX, shapeX + _shapeW);
+    if (minX >= maxX) return false;
 
-bool Scribble::stamp(ScribbleCanvas& canvas, int left, int bottom) const {
     bool changed = false;
     for (int r = 0; r < _maskH; ++r) {
         const int y = bottom + (_maskH - 1 - r);
         if (y < 0 || y >= canvas.height) continue;
+        // Outside the target picture there is nothing to copy, as with a quad that is not there.
+        const uint8_t* sourceRow = nullptr;
+        if (!_useColor) {
+            const int up = y - sourceY;
+            if (up < 0 || up >= _sourceH) continue;
+            sourceRow = &_source[static_cast<size_t>(_sourceH - 1 - up) * _sourceW * 4];
+        }
+        const uint8_t* shapeRow = nullptr;
+        if (masked) {
+            const int up = y - shapeY;
+            if (up < 0 || up >= _shapeH) continue;
+            shapeRow = &_shape[static_cast<size_t>(_shapeH - 1 - up) * _shapeW];
+        }
         const uint8_t* maskRow = &_mask[static_cast<size_t>(r) * _maskW];
-        for (int c = 0; c < _maskW; ++c) {
-            const int x = left + c;
-            if (x < 0 || x >= canvas.width) continue;
-            const float ba = maskRow[c] * kInv255;
-            if (ba <= _brushTest) continue;
-            float t[4];
-            if (!targetAt(canvas, x, y, t) || t[3] < _targetTest) continue;
+        uint8_t* canvasRow = &canvas.pixels[static_cast<size_t>(y) * canvas.width * 4];
 
-            uint8_t* d = &canvas.pixels[(static_cast<size_t>(y) * canvas.width + x) * 4];
-            const float dst[4] = {d[0] * kInv255, d[1] * kInv255, d[2] * kInv255, d[3] * kInv255};
+        for (int x = minX; x < maxX; ++x) {
+            const uint8_t m = maskRow[x - left];
+            if (!brushPasses[m]) continue;
+            float t[4];
+            if (sourceRow) {
+                const uint8_t* p = sourceRow + static_cast<size_t>(x - sourceX) * 4;
+                for (int i = 0; i < 4; ++i) t[i] = p[i] * kInv255;
+            } else {
+                for (int i = 0; i < 4; ++i) t[i] = _color[i];
+            }
+            if (shapeRow) {
+                const uint8_t sa = shapeRow[x - shapeX];
+                if (sa == 0) continue;
+                for (float& v : t) v *= sa * kInv255;
+            }
+            if (t[3] < _targetTest) continue;
+
+            const float ba = m * kInv255;
+            uint8_t* d = canvasRow + static_cast<size_t>(x) * 4;
             float res[4];
             if (_type == kErase) {
                 // The eraser's strength is the brush's own alpha, whatever the solid flag says.
-                for (int i = 0; i < 4; ++i) res[i] = dst[i] * (1 - ba);
+                for (int i = 0; i < 4; ++i) res[i] = d[i] * kInv255 * (1 - ba);
             } else if (_type == kClear) {
                 for (float& v : res) v = 0;
             } else {
@@ -172,15 +195,15 @@ bool Scribble::stamp(ScribbleCanvas& canvas, int left, int bottom) const {
                 if (_type == kReplace && !_antiAliased) {
                     for (int i = 0; i < 4; ++i) res[i] = src[i];
                 } else if (_type == kAlpha) {
-                    for (int i = 0; i < 4; ++i) res[i] = src[i] * sa + dst[i] * (1 - sa);
+                    for (int i = 0; i < 4; ++i) res[i] = src[i] * sa + d[i] * kInv255 * (1 - sa);
                 } else {
-                    for (int i = 0; i < 4; ++i) res[i] = src[i] + dst[i] * (1 - sa);
+                    for (int i = 0; i < 4; ++i) res[i] = src[i] + d[i] * kInv255 * (1 - sa);
                 }
             }
-            const uint8_t out[4] = {toByte(res[0]), toByte(res[1]), toByte(res[2]), toByte(res[3])};
-            if (out[0] != d[0] || out[1] != d[1] || out[2] != d[2] || out[3] != d[3]) {
-                for (int i = 0; i < 4; ++i) d[i] = out[i];
-                changed = true;
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t out = toByte(res[i]);
+                changed |= out != d[i];
+                d[i] = out;
             }
         }
     }
@@ -188,15 +211,19 @@ bool Scribble::stamp(ScribbleCanvas& canvas, int left, int bottom) const {
 }
 
 bool Scribble::paint(ScribbleCanvas& canvas, const eng::Vec2& from, const eng::Vec2& to) const {
-    if (_mask.empty() || (!_useColor && !_target) || canvas.width <= 0 || canvas.height <= 0) return false;
+    if (_mask.empty() || (!_useColor && _source.empty()) || canvas.width <= 0 || canvas.height <= 0)
+        return false;
     if (canvas.pixels.size() != static_cast<size_t>(canvas.width) * canvas.height * 4) return false;
     if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y))
         return false;
+    bool brushPasses[256];
+    for (int m = 0; m < 256; ++m) brushPasses[m] = m * kInv255 > _brushTest;
+
     // Only the part of the segment whose stamps can touch the canvas is walked.
     float t0, t1;
     if (!clipSegment(from, to, -static_cast<float>(_maskW), -static_cast<float>(_maskH),
-                     static_cast<float>(canvas.width + _maskW), static_cast<float>(canvas.height + _maskH), t0,
-                     t1))
+                     static_cast<float>(canvas.width + _maskW), static_cast<float>(canvas.height + _maskH),
+                     t0, t1))
         return false;
     const eng::Vec2 a = from + (to - from) * t0, b = from + (to - from) * t1;
     const int steps = static_cast<int>(std::ceil(a.distance(b)));
@@ -210,7 +237,7 @@ bool Scribble::paint(ScribbleCanvas& canvas, const eng::Vec2& from, const eng::V
         if (k > 0 && left == lastLeft && bottom == lastBottom) continue;
         lastLeft = left;
         lastBottom = bottom;
-        changed |= stamp(canvas, left, bottom);
+        changed |= stamp(canvas, left, bottom, brushPasses);
     }
     return changed;
 }

@@ -32,11 +32,11 @@ public:
     Scribble(const Scribble&) = delete;
     Scribble& operator=(const Scribble&) = delete;
 
-    // A picture target (rows from the top, straight alpha); null leaves nothing to paint with.
+    // A picture target (rows from the top, straight alpha), copied; null leaves nothing to paint with.
     void setTarget(eng::Texture2D* target);
     // A flat colour target, in place of a picture.
     void setTargetColor(const eng::Color4F& color);
-    // Paint lands only where this picture is not transparent; null lifts the mask.
+    // Paint lands only where this picture is not transparent (copied); null lifts the mask.
     void setShape(eng::Texture2D* shape);
     // The brush's alpha is its footprint, scaled; a scale that is not positive counts as 1.
     void setBrush(eng::Texture2D* brush, float scale);
@@ -57,15 +57,17 @@ public:
     bool paint(ScribbleCanvas& canvas, const eng::Vec2& from, const eng::Vec2& to) const;
 
 private:
-    bool stamp(ScribbleCanvas& canvas, int left, int bottom) const;
-    // The premultiplied source colour at a canvas pixel; false where nothing may be drawn.
-    bool targetAt(const ScribbleCanvas& canvas, int x, int y, float out[4]) const;
+    bool stamp(ScribbleCanvas& canvas, int left, int bottom, const bool* brushPasses) const;
 
-    eng::Texture2D* _target = nullptr;  // retained
-    eng::Texture2D* _shape = nullptr;   // retained
-    eng::Texture2D* _brush = nullptr;   // retained
+    // The target premultiplied, rows from the top; the shape as its alpha alone.
+    std::vector<uint8_t> _source;
+    int _sourceW = 0, _sourceH = 0;
+    std::vector<uint8_t> _shape;
+    int _shapeW = 0, _shapeH = 0;
     bool _useColor = false;
-    eng::Color4F _color;
+    float _color[4] = {1, 1, 1, 1};  // premultiplied
+
+    eng::Texture2D* _brush = nullptr;  // retained, to know the brush again
     float _brushScale = 1;
     std::vector<uint8_t> _mask;  // brush alpha, scaled, rows from the top
     int _maskW = 0, _maskH = 0;

@@ -15,7 +15,8 @@ public:
     // Null (and one log line) for a size under one pixel: a tiny or mirrored bone, no target.
     static ScribbleArmatureNode* create(const eng::Size& size);
 
-    // Not retained: the bone holds its displays, not the other way round.
+    // Not retained: the bone holds its displays, not the other way round. Used only while the bone
+    // shows this canvas.
     void setBone(eng::Bone* bone) { _bone = bone; }
     eng::Bone* getBone() const { return _bone; }
     // The armature's node-to-world transform, as it stands when painting starts.

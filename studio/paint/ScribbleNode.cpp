@@ -26,10 +26,13 @@ bool shownOnScreen(const eng::Node* n) {
 }  // namespace
 
 int ScribbleNode::pixels(float points) {
-    return std::isfinite(points) && points >= 0.5f && points < 1e6f ? static_cast<int>(std::lround(points)) : 0;
+    return std::isfinite(points) && points >= 0.5f && points < 1e6f ? static_cast<int>(std::lround(points))
+                                                                    : 0;
 }
 
-ScribbleNode::ScribbleNode() { _anchorPoint = eng::Vec2::ANCHOR_MIDDLE; }
+ScribbleNode::ScribbleNode() {
+    _anchorPoint = eng::Vec2::ANCHOR_MIDDLE;
+}
 
 ScribbleNode::~ScribbleNode() {
     disable();
@@ -74,17 +77,29 @@ void ScribbleNode::useBrush(const std::string& path, int type, float scale) {
     _scribble.setBrushType(type);
 }
 
-void ScribbleNode::useBrush(int type) { _scribble.setBrushType(type); }
-void ScribbleNode::setBrushSolid(bool solid, float rate) { _scribble.setTargetSolid(solid, rate); }
-void ScribbleNode::setBrushAlphaTestValue(float v) { _scribble.setBrushAlphaTest(v); }
-void ScribbleNode::setTargetAlphaTestValue(float v) { _scribble.setTargetAlphaTest(v); }
-void ScribbleNode::setAntiAliasingBrush(bool on) { _scribble.setAntiAliasingBrush(on); }
+void ScribbleNode::useBrush(int type) {
+    _scribble.setBrushType(type);
+}
+void ScribbleNode::setBrushSolid(bool solid, float rate) {
+    _scribble.setTargetSolid(solid, rate);
+}
+void ScribbleNode::setBrushAlphaTestValue(float v) {
+    _scribble.setBrushAlphaTest(v);
+}
+void ScribbleNode::setTargetAlphaTestValue(float v) {
+    _scribble.setTargetAlphaTest(v);
+}
+void ScribbleNode::setAntiAliasingBrush(bool on) {
+    _scribble.setAntiAliasingBrush(on);
+}
 
 void ScribbleNode::antiAliasing() {
     if (_canvas) _canvas->getTexture()->setAntiAliasTexParameters();
 }
 
-eng::Vec2 ScribbleNode::worldToCanvas(const eng::Vec2& world) const { return convertToNodeSpace(world); }
+eng::Vec2 ScribbleNode::worldToCanvas(const eng::Vec2& world) const {
+    return convertToNodeSpace(world);
+}
 
 void ScribbleNode::syncFromCanvas() {
     const eng::Texture2D* tex = _canvas->getTexture();
@@ -126,7 +141,8 @@ void ScribbleNode::enable() {
     _listener->onTouchMoved = [this](eng::Touch* t, eng::Event*) {
         if (_enabled) paint(t->getPreviousLocation(), t->getLocation());
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+                                                                                               this);
 }
 
 void ScribbleNode::disable() {
@@ -150,7 +166,8 @@ void ScribbleNode::draw(eng::Renderer* renderer, const eng::AffineTransform& tra
     if (!_canvas) return;
     // The canvas sprite is faded and tinted on its own, outside the tree.
     eng::Sprite* sprite = _canvas->getSprite();
-    const auto shown = static_cast<uint8_t>((static_cast<unsigned>(opacity) * sprite->getOpacity() + 127) / 255);
+    const auto shown =
+        static_cast<uint8_t>((static_cast<unsigned>(opacity) * sprite->getOpacity() + 127) / 255);
     sprite->draw(renderer, transform, shown);
 }
 

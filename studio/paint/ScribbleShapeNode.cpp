@@ -14,7 +14,9 @@ bool ScribbleShapeNode::initWithSize(int width, int height) {
     return true;
 }
 
-void ScribbleShapeNode::useTargetColor(const eng::Color4F& color) { _scribble.setTargetColor(color); }
+void ScribbleShapeNode::useTargetColor(const eng::Color4F& color) {
+    _scribble.setTargetColor(color);
+}
 
 void ScribbleShapeNode::setShape(const std::string& file) {
     if (file == _shapePath) return;

@@ -26,7 +26,7 @@ def run(exe, workdir, name, args, script=None):
     """Runs the host headless; returns (exit status, stderr, trace lines parsed)."""
     os.makedirs(workdir, exist_ok=True)
     trace = os.path.join(workdir, name + ".jsonl")
-    cmd = [exe, "--headless", "--trace", trace] + args
+    cmd = [exe, "--headless", "--stand-in", "--trace", trace] + args
     if script is not None:
         path = os.path.join(workdir, name + ".script")
         with open(path, "w") as f:
@@ -155,7 +155,7 @@ def cli(exe, workdir):
     for args, needle in ((["--bogus"], "--bogus"), (["--frame", "640by960"], "--frame"),
                          (["--seed"], "--seed"), (["--seconds", "-1"], "--seconds"),
                          (["--script", os.path.join(workdir, "absent.script")], "absent.script")):
-        p = subprocess.run([exe, "--headless"] + args, capture_output=True, text=True, env=env, timeout=60)
+        p = subprocess.run([exe, "--headless", "--stand-in"] + args, capture_output=True, text=True, env=env, timeout=60)
         check(p.returncode == 2 and needle in p.stderr, f"cli: {args} gave {p.returncode}: {p.stderr.strip()[:200]}")
 
     # A bad line is reported with its number and the run goes on.

@@ -21,7 +21,8 @@ TEST_F(ClippingNodeTest, StencilIsNoChildButLivesWithTheClippingNode) {
     runScene(scene);
     auto* stencil = Sprite::create();
     int ticks = 0;
-    stencil->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.05), CallFunc::create([&] { ++ticks; }))));
+    stencil->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.05), CallFunc::create([&] { ++ticks; }))));
     auto* clip = ClippingNode::create(stencil);
     clip->retain();  // across the frames before it joins the scene
     EXPECT_EQ(clip->getChildrenCount(), 0u);
@@ -77,14 +78,17 @@ Texture2D* discTexture() {
     });
 }
 
-void visit(Node* n) { n->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255); }
+void visit(Node* n) {
+    n->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255);
+}
 
 Color4B storedAt(const Texture2D* t, int x, int row) {
     const uint8_t* p = &t->getPixels()[(static_cast<size_t>(row) * 32 + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
-class ClippingPixelsTest : public testing_support::EngineFixture, public ::testing::WithParamInterface<std::string> {
+class ClippingPixelsTest : public testing_support::EngineFixture,
+                           public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();

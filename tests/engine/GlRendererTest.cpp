@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,25 +23,25 @@ using gltest::near;
 using gltest::Picture;
 
 // The system's D-Bus library keeps allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 
 namespace {
 
 // Mesa's driver and EGL libraries are unloaded when the video subsystem quits; their
 // allocations would then be reported as leaks of an unknown module. Keeping them loaded lets
-// the leak checker see whose they are.
-[[maybe_unused]] const bool g_driverPinned = [] {
+// the leak checker see whose they are. Done just before GL starts, so other tests skip the cost.
+void pinGlDriver() {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) dirs.emplace_back(env);
     for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
                           "/usr/lib/dri"})
         dirs.emplace_back(d);
-    bool pinned = false;
     for (const auto& d : dirs)
-        if (!pinned && dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) pinned = true;
+        if (dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
     for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-    return pinned;
-}();
+}
 
 std::unique_ptr<GlRenderer> g_gl;
 std::string g_glError;
@@ -48,7 +50,8 @@ bool g_glTried = false;
 class GlEnvironment final : public ::testing::Environment {
 public:
     void TearDown() override {
-        if (Director::getInstance()->getRenderer() == g_gl.get()) Director::getInstance()->setRenderer(nullptr);
+        if (Director::getInstance()->getRenderer() == g_gl.get())
+            Director::getInstance()->setRenderer(nullptr);
         g_gl.reset();
     }
 };
@@ -60,6 +63,7 @@ public:
 GlRenderer* gltest::sharedGlRenderer(std::string& whyNot) {
     if (!g_glTried) {
         g_glTried = true;
+        pinGlDriver();
         auto r = std::make_unique<GlRenderer>();
         if (r->initHeadless(g_glError)) g_gl = std::move(r);
     }
@@ -190,7 +194,8 @@ void expectAlike(const Picture& got, const Picture& want, const char* what) {
 }
 
 std::string goldenPath() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "render_scene.png").string();
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "render_scene.png")
+        .string();
 }
 
 class GlRendererTest : public gltest::GlFixture {};
@@ -221,6 +226,35 @@ TEST_F(SoftRendererTest, GoldenSceneProbesHoldOnTheCpu) {
     Director::getInstance()->setRenderer(nullptr);
 }
 
+TEST_F(SoftRendererTest, QuadsWithUnusableNumbersDrawNothing) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        AffineTransform transform;
+        Rect texRect;
+    } cases[] = {
+        {"not a number", AffineTransform::scaling(nan, 1), Rect(0, 0, 4, 4)},
+        {"far away", AffineTransform::translation(3e38f, -3e38f), Rect(0, 0, 4, 4)},
+        {"flattened", AffineTransform::scaling(0, 1), Rect(0, 0, 4, 4)},
+        {"texture rect not a number", AffineTransform::IDENTITY, Rect(nan, 0, 4, 4)},
+    };
+    SoftRenderer soft;
+    soft.setFramePixelSize(8, 8);
+    auto* t = gltest::solidTexture(4, 4, Color4B::WHITE);
+    for (const Case& c : cases) {
+        soft.beginFrame(Size(8, 8), Color4B::TRANSPARENT);
+        DrawQuad q;
+        q.texture = t;
+        q.texRect = c.texRect;
+        q.size = Size(8, 8);
+        q.transform = c.transform;
+        soft.drawQuad(q);
+        Picture p;
+        ASSERT_TRUE(soft.readFrame(p.px, p.width, p.height));
+        EXPECT_EQ(std::count(p.px.begin(), p.px.end(), 0), 8 * 8 * 4) << c.name;
+    }
+}
+
 TEST_F(GlRendererTest, CpuCompositorAgreesWithGl) {
     const Picture onGl = drawGoldenScene(gl);
     SoftRenderer soft;
@@ -247,19 +281,20 @@ Picture drawOne(Renderer* r, Texture2D* t, const AffineTransform& m, const Size&
 
 TEST_F(GlRendererTest, ChangedPixelsAreUploadedAgain) {
     auto* t = gltest::solidTexture(8, 8, Color4B(255, 0, 0, 255));
-    EXPECT_TRUE(near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(
+        near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(255, 0, 0, 255)));
     std::vector<uint8_t> blue(8 * 8 * 4);
     for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
     t->updatePixels(blue.data(), 8, 8);
-    EXPECT_TRUE(near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(0, 0, 255, 255)));
+    EXPECT_TRUE(
+        near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(0, 0, 255, 255)));
 }
 
 TEST_F(GlRendererTest, MinifiedPicturesUseTheirMipmaps) {
     // One-pixel checks shrunk eightfold: the mipmaps average them to grey; a missing mipmap
     // chain would sample black (an incomplete texture) or alias to black and white.
-    auto* checks = gltest::makeTexture(256, 256, [](int x, int y) {
-        return ((x + y) % 2) ? Color4B::WHITE : Color4B(0, 0, 0, 255);
-    });
+    auto* checks = gltest::makeTexture(
+        256, 256, [](int x, int y) { return ((x + y) % 2) ? Color4B::WHITE : Color4B(0, 0, 0, 255); });
     checks->generateMipmap();
     checks->setTexParameters({0x2703 /*LINEAR_MIPMAP_LINEAR*/, 0x2601, 0x812F, 0x812F});
     const Picture p = drawOne(gl, checks, AffineTransform::IDENTITY, Size(32, 32));
@@ -269,7 +304,8 @@ TEST_F(GlRendererTest, MinifiedPicturesUseTheirMipmaps) {
     // A mipmap filter on a texture without mipmaps still draws its picture.
     auto* plain = gltest::solidTexture(64, 64, Color4B(0, 255, 0, 255));
     plain->setTexParameters({0x2703, 0x2601, 0x812F, 0x812F});
-    EXPECT_TRUE(near(drawOne(gl, plain, AffineTransform::IDENTITY, Size(32, 32)).at(16, 16), Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(drawOne(gl, plain, AffineTransform::IDENTITY, Size(32, 32)).at(16, 16),
+                     Color4B(0, 255, 0, 255)));
 }
 
 TEST_F(GlRendererTest, FrameHasThePixelSizeAndScalesTheDesign) {

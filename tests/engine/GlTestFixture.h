@@ -43,7 +43,8 @@ struct Picture {
     int width = 0, height = 0;
 
     eng::Color4B atRow(int x, int rowFromTop) const {
-        const uint8_t* p = &px[(static_cast<size_t>(rowFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        const uint8_t* p =
+            &px[(static_cast<size_t>(rowFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
     // The pixel whose centre is nearest the design point (x, y), y up.
@@ -63,7 +64,8 @@ inline ::testing::AssertionResult near(const eng::Color4B& got, const eng::Color
     if (d(got.r, want.r) <= tolerance && d(got.g, want.g) <= tolerance && d(got.b, want.b) <= tolerance &&
         d(got.a, want.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << str(got) << ", want " << str(want) << " within " << tolerance;
+    return ::testing::AssertionFailure()
+           << "got " << str(got) << ", want " << str(want) << " within " << tolerance;
 }
 
 // The engine fixture with the shared GL renderer as the director's; skips without GL.

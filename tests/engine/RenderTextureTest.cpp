@@ -19,7 +19,8 @@ namespace {
 
 // The same rules hold whether the director's renderer draws into the texture (GL) or the
 // render texture composites on the CPU (the null renderer).
-class RenderTextureTest : public testing_support::EngineFixture, public ::testing::WithParamInterface<std::string> {
+class RenderTextureTest : public testing_support::EngineFixture,
+                          public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -40,7 +41,9 @@ LayerColor* box(const Color4B& c, float x, float y, float w, float h) {
     return l;
 }
 
-void visit(Node* n) { n->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255); }
+void visit(Node* n) {
+    n->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255);
+}
 
 Color4B pixel(const Image* image, int x, int rowFromTop) {
     const uint32_t p = image->getPixel(x, rowFromTop);
@@ -112,7 +115,8 @@ TEST_P(RenderTextureTest, A512SceneReadsBackUprightAndSavesAsPng) {
     EXPECT_TRUE(near(pixel(image, 384, 128 - 65), kGreen, 0)) << "inside its upper corner";
     EXPECT_TRUE(near(pixel(image, 100, 400), Color4B::TRANSPARENT, 0)) << "the hidden node drew nothing";
 
-    const std::string path = ::testing::TempDir() + "rt512-" + GetParam() + "-" + std::to_string(::getpid()) + ".png";
+    const std::string path =
+        ::testing::TempDir() + "rt512-" + GetParam() + "-" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(image->saveToFile(path, true));
     image->release();
     Image loaded;
@@ -144,7 +148,8 @@ TEST_P(RenderTextureTest, StorageIsBottomUpSoSpritesShowUprightOnlyFlipped) {
         visit(s);
         copy->end();
         Image* image = copy->newImage();
-        EXPECT_TRUE(near(pixel(image, 4, 2), flipped ? kRed : Color4B::TRANSPARENT, 0)) << "flipped " << flipped;
+        EXPECT_TRUE(near(pixel(image, 4, 2), flipped ? kRed : Color4B::TRANSPARENT, 0))
+            << "flipped " << flipped;
         image->release();
     }
 }

@@ -161,13 +161,15 @@ TEST_F(UiLayoutTest, BrokenDocumentsGiveNullAndOneLogLine) {
         {"bad colour", R"({"root": {"color": "#12345"}})"},
         {"audio without a sound", R"({"root": {"children": [{"kind": "audio"}]}})"},
         {"audio as the root", R"({"root": {"kind": "audio", "sound": "a.mp3"}})"},
-        {"too deep", std::string(R"({"root": )") + [] {
-             std::string s;
-             for (int i = 0; i < 40; ++i) s += R"({"children": [)";
-             s += "{}";
-             for (int i = 0; i < 40; ++i) s += "]}";
-             return s;
-         }() + "}"},
+        {"too deep", std::string(R"({"root": )") +
+                         [] {
+                             std::string s;
+                             for (int i = 0; i < 40; ++i) s += R"({"children": [)";
+                             s += "{}";
+                             for (int i = 0; i < 40; ++i) s += "]}";
+                             return s;
+                         }() +
+                         "}"},
         {"unknown property", R"({"root": {}, "animations": {"in": {"tracks": [
              {"node": "a", "property": "skew", "keys": [{"t": 0, "value": 1}]}]}}})"},
         {"keys out of order", R"({"root": {}, "animations": {"in": {"tracks": [

@@ -10,6 +10,8 @@
 #include "director/Director.h"
 #include "node/Scene.h"
 #include "platform/FileUtils.h"
+#include "render/Texture2D.h"
+#include "render/soft/SoftRenderer.h"
 #include "support/EngineFixture.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -121,13 +123,20 @@ enum class Kind { Any, Button, CheckBox, Image, Text, Panel, Scroll };
 
 bool isKind(Node* n, Kind k) {
     switch (k) {
-        case Kind::Any: return dynamic_cast<Widget*>(n) != nullptr;
-        case Kind::Button: return dynamic_cast<Button*>(n) != nullptr;
-        case Kind::CheckBox: return dynamic_cast<CheckBox*>(n) != nullptr;
-        case Kind::Image: return dynamic_cast<ImageView*>(n) != nullptr;
-        case Kind::Text: return dynamic_cast<Text*>(n) != nullptr;
-        case Kind::Panel: return dynamic_cast<Layout*>(n) != nullptr;
-        case Kind::Scroll: return dynamic_cast<ScrollView*>(n) != nullptr;
+        case Kind::Any:
+            return dynamic_cast<Widget*>(n) != nullptr;
+        case Kind::Button:
+            return dynamic_cast<Button*>(n) != nullptr;
+        case Kind::CheckBox:
+            return dynamic_cast<CheckBox*>(n) != nullptr;
+        case Kind::Image:
+            return dynamic_cast<ImageView*>(n) != nullptr;
+        case Kind::Text:
+            return dynamic_cast<Text*>(n) != nullptr;
+        case Kind::Panel:
+            return dynamic_cast<Layout*>(n) != nullptr;
+        case Kind::Scroll:
+            return dynamic_cast<ScrollView*>(n) != nullptr;
     }
     return false;
 }
@@ -137,12 +146,16 @@ struct Required {
     std::vector<std::string> timelines;
 };
 
-// Written from the asset inventory, apart from the documents, so that a document that drifts fails.
-std::map<std::string, Required> inventory() {
+// Written by hand from what the game asks of each layout, apart from the documents, so that a
+// document that drifts fails.
+std::map<std::string, Required> requiredByTheGame() {
     std::map<std::string, Required> r;
-    auto add = [&](const std::string& file, const std::string& name, Kind k) { r[file].widgets.push_back({name, k}); };
+    auto add = [&](const std::string& file, const std::string& name, Kind k) {
+        r[file].widgets.push_back({name, k});
+    };
     for (const char* bar : {"btn_1.csb", "btn_2.csb"}) {
-        for (const char* b : {"public_btn_home", "public_btn_more", "public_btn_rate", "public_btn_map", "public_btn_reward"})
+        for (const char* b :
+             {"public_btn_home", "public_btn_more", "public_btn_rate", "public_btn_map", "public_btn_reward"})
             add(bar, b, Kind::Button);
         add(bar, "public_btn_list", Kind::CheckBox);
         add(bar, "public_btn_music", Kind::CheckBox);
@@ -164,8 +177,8 @@ std::map<std::string, Required> inventory() {
     r["make.csb"].timelines = {"in", "in_2", "out_2"};
     add("dress.csb", "Scroll_dress", Kind::Scroll);
     add("dress.csb", "public_btn_next_1", Kind::Button);
-    for (const char* t : {"hair", "headwear", "necklace", "earings", "dress", "top", "bottom", "gloves", "stocking",
-                          "shoes", "accessories", "dress_down"})
+    for (const char* t : {"hair", "headwear", "necklace", "earings", "dress", "top", "bottom", "gloves",
+                          "stocking", "shoes", "accessories", "dress_down"})
         add("dress.csb", t, Kind::CheckBox);
     add("dress.csb", "table", Kind::Panel);
     add("dress.csb", "dress_item", Kind::Any);
@@ -186,7 +199,8 @@ std::map<std::string, Required> inventory() {
     add("show_4.csb", "btn_mail", Kind::Button);
     add("show_4.csb", "popup_btn_close", Kind::Button);
     r["show_4.csb"].timelines = {"in", "standby", "out"};
-    for (const char* c : {"center", "accessory", "decoration", "cushion"}) add("minigame2_2.csb", c, Kind::CheckBox);
+    for (const char* c : {"center", "accessory", "decoration", "cushion"})
+        add("minigame2_2.csb", c, Kind::CheckBox);
     add("minigame2_2.csb", "mini2_box_2", Kind::Any);
     r["minigame2_2.csb"].timelines = {"in", "in_2", "out_2"};
 
@@ -224,7 +238,7 @@ int count(Node* root) {
 }
 
 TEST_F(UiPackTest, LayoutsCarryTheWidgetsTimelinesAndFlagsTheGameNeeds) {
-    for (const auto& [file, req] : inventory()) {
+    for (const auto& [file, req] : requiredByTheGame()) {
         SCOPED_TRACE(file);
         Widget* root = load(file);
         ASSERT_NE(root, nullptr);
@@ -310,8 +324,58 @@ TEST_F(UiPackTest, LayoutSpecificConstraintsHold) {
     Widget* gifts = load("reward_pop2.json");
     ASSERT_NE(gifts, nullptr);
     EXPECT_TRUE(seekByName(gifts, "reward_panel")->isCascadeOpacityEnabled());
-    for (const char* hidden : {"reward_pop1.json", "reward_pop3.json"}) EXPECT_FALSE(load(hidden)->isVisible()) << hidden;
+    for (const char* hidden : {"reward_pop1.json", "reward_pop3.json"})
+        EXPECT_FALSE(load(hidden)->isVisible()) << hidden;
     EXPECT_FALSE(seekByName(load("reward_pop1.json"), "btn_get")->isVisible());
+}
+
+// The placeholder pictures are flat colours below their names, so a point of a drawn widget
+// shows the colour of the matching point of its own picture.
+TEST_F(UiPackTest, ThreeLayoutsDrawTheirPicturesWhereTheyPlaceThem) {
+    if (!pack.built) GTEST_SKIP() << "the pack's pictures are not generated";
+    static SoftRenderer soft;  // outlives the director's use of it
+    Director::getInstance()->setRenderer(&soft);
+    struct Probe {
+        const char* widget;
+        Vec2 at;  // a fraction of the widget's box, y up, in the flat part of the picture
+    };
+    const std::map<std::string, std::vector<Probe>> probes = {
+        {"btn_2.csb", {{"public_btn_map", {0.5f, 0.25f}}, {"public_btn_home", {0.3f, 0.2f}}}},
+        {"popup_home.csb", {{"popup_btn_ok", {0.5f, 0.3f}}, {"popup_btn_no", {0.8f, 0.2f}}}},
+        {"reward_pop2.json", {{"icon_6", {0.5f, 0.25f}}, {"reward", {0.7f, 0.3f}}}},
+    };
+    for (const auto& [file, list] : probes) {
+        SCOPED_TRACE(file);
+        Widget* root = load(file);
+        ASSERT_NE(root, nullptr);
+        scene->addChild(root);
+        Director::getInstance()->drawScene();
+        std::vector<uint8_t> frame;
+        int fw = 0, fh = 0;
+        ASSERT_TRUE(soft.readFrame(frame, fw, fh));
+        for (const auto& p : list) {
+            SCOPED_TRACE(p.widget);
+            Node* w = seekByName(root, p.widget);
+            ASSERT_NE(w, nullptr);
+            Texture2D* t = nullptr;
+            if (auto* b = dynamic_cast<Button*>(w)) t = b->getTextureNormal();
+            if (auto* i = dynamic_cast<ImageView*>(w)) t = i->getTexture();
+            ASSERT_NE(t, nullptr);
+            Size size = w->getContentSize();
+            Vec2 world = w->convertToWorldSpace(Vec2(p.at.x * size.width, p.at.y * size.height));
+            int fx = static_cast<int>(world.x), fy = fh - 1 - static_cast<int>(world.y);
+            int tx = static_cast<int>(p.at.x * static_cast<float>(t->getPixelsWide()));
+            int ty = static_cast<int>((1 - p.at.y) * static_cast<float>(t->getPixelsHigh()));
+            const uint8_t* got =
+                &frame[(static_cast<size_t>(fy) * static_cast<size_t>(fw) + static_cast<size_t>(fx)) * 4];
+            const uint8_t* want =
+                &t->getPixels()[(static_cast<size_t>(ty) * static_cast<size_t>(t->getPixelsWide()) +
+                                 static_cast<size_t>(tx)) *
+                                4];
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 6) << "channel " << c;
+        }
+        root->removeFromParent();
+    }
 }
 
 }  // namespace

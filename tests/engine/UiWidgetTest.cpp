@@ -20,10 +20,14 @@ namespace {
 
 const char* typeName(Widget::TouchEventType t) {
     switch (t) {
-        case Widget::TouchEventType::BEGAN: return "began";
-        case Widget::TouchEventType::MOVED: return "moved";
-        case Widget::TouchEventType::ENDED: return "ended";
-        case Widget::TouchEventType::CANCELED: return "canceled";
+        case Widget::TouchEventType::BEGAN:
+            return "began";
+        case Widget::TouchEventType::MOVED:
+            return "moved";
+        case Widget::TouchEventType::ENDED:
+            return "ended";
+        case Widget::TouchEventType::CANCELED:
+            return "canceled";
     }
     return "?";
 }
@@ -42,7 +46,8 @@ protected:
         b->setName(name);
         b->setContentSize(Size(100, 100));
         b->setPosition(centre);
-        b->addTouchEventListener([this, name](Ref*, Widget::TouchEventType t) { got.push_back(name + "." + typeName(t)); });
+        b->addTouchEventListener(
+            [this, name](Ref*, Widget::TouchEventType t) { got.push_back(name + "." + typeName(t)); });
         parent->addChild(b);
         return b;
     }
@@ -96,7 +101,8 @@ TEST_F(UiWidgetTest, HitRuleMakesAWidgetDeafAndLetsTheTouchThrough) {
         {"disabled", [](Layout*, Button* b) { b->setEnabled(false); }},
         {"touch disabled", [](Layout*, Button* b) { b->setTouchEnabled(false); }},
         {"moved away", [](Layout*, Button* b) { b->setPosition(Vec2(400, 400)); }},
-        {"clipped by its panel", [](Layout* p, Button* b) {
+        {"clipped by its panel",
+         [](Layout* p, Button* b) {
              p->setClippingEnabled(true);
              p->setContentSize(Size(60, 60));  // the button's centre lies outside the panel
              b->setPosition(Vec2(100, 100));
@@ -137,7 +143,8 @@ TEST_F(UiWidgetTest, FrontMostWidgetTakesAnOverlappingTouchAndListenersReplace) 
 
     got.clear();
     front->addTouchEventListener([this](Ref* sender, Widget::TouchEventType t) {
-        if (t == Widget::TouchEventType::ENDED) got.push_back(static_cast<Node*>(sender)->getName() + ".second");
+        if (t == Widget::TouchEventType::ENDED)
+            got.push_back(static_cast<Node*>(sender)->getName() + ".second");
     });
     front->setLocalZOrder(-1);  // now below its sibling
     tap(Vec2(120, 120));

@@ -66,7 +66,8 @@ protected:
     // A picture whose every pixel differs, opaque (albums keep no alpha).
     static eng::Image* pattern(int w, int h) {
         std::vector<uint8_t> px;
-        for (int i = 0; i < w * h; ++i) px.insert(px.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 3 + 1), 255});
+        for (int i = 0; i < w * h; ++i)
+            px.insert(px.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 3 + 1), 255});
         auto* img = new eng::Image();
         img->initWithRawData(px.data(), w, h);
         return img;
@@ -87,8 +88,10 @@ protected:
 TEST_F(BridgeTest, AlbumSaveWritesPngsUnderBridgeNamesOnALaterFrame) {
     eng::Image* img = pattern(7, 5);
     std::vector<bool> results;
-    KVRInternalLibManager::saveToAlbum(img, [&](bool ok) { results.push_back(ok); }, "Glimmerholt");
-    KVRInternalLibManager::saveToAlbum(img, [&](bool ok) { results.push_back(ok); }, "../../My Album");
+    KVRInternalLibManager::saveToAlbum(
+        img, [&](bool ok) { results.push_back(ok); }, "Glimmerholt");
+    KVRInternalLibManager::saveToAlbum(
+        img, [&](bool ok) { results.push_back(ok); }, "../../My Album");
     EXPECT_TRUE(results.empty()) << "a result must wait for a later frame";
     frames(1);
     EXPECT_EQ(results, (std::vector<bool>{true, true}));
@@ -250,7 +253,8 @@ TEST_F(BridgeTest, EveryCallIsTracedWithItsFields) {
             for (auto& [k, v] : lines[i].items())
                 if (k != "t" && k != "frame" && k != "kind") keys.insert(k);
             EXPECT_EQ(keys, shapes[i]) << lines[i].dump();
-            EXPECT_TRUE(lines[i]["t"].is_number() && lines[i]["frame"].is_number_integer()) << lines[i].dump();
+            EXPECT_TRUE(lines[i]["t"].is_number() && lines[i]["frame"].is_number_integer())
+                << lines[i].dump();
         }
     }
     EXPECT_EQ(traced("analytics")[0]["op"], "event");
@@ -271,6 +275,15 @@ TEST_F(BridgeTest, EveryCallIsTracedWithItsFields) {
 
 TEST_F(BridgeTest, StoragePathIsTheDataFolderWithoutTrailingSlash) {
     EXPECT_EQ(FileUtility::getStoragePath(), data);
+}
+
+TEST_F(BridgeTest, PictureCountIsHowManyThereAreNotTheHighestNumber) {
+    const std::string folder = root + "/icon";
+    fs::create_directories(folder + "/sub");
+    for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}) std::ofstream(folder + "/" + std::to_string(i) + ".png") << "x";
+    std::ofstream(folder + "/notes.txt") << "x";
+    EXPECT_EQ(FileUtility::getImgFileCount(folder), 11);
+    EXPECT_EQ(FileUtility::getImgFileCount(root + "/nowhere"), 0);
 }
 
 TEST_F(BridgeTest, MoreGamesButtonTakesTapsOnItself) {

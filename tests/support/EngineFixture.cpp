@@ -8,6 +8,9 @@
 #include "base/Trace.h"
 #include "director/Director.h"
 #include "director/GLView.h"
+#include "audio/AudioEngine.h"
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
 #include "render/null/NullRenderer.h"
 
 namespace testing_support {
@@ -19,6 +22,12 @@ eng::NullRenderer g_renderer;
 void EngineFixture::SetUp() {
     auto* d = eng::Director::getInstance();
     d->reset();
+    // Process-wide services start each test as a fresh process would.
+    eng::FileUtils::getInstance()->setSearchPaths({});
+    eng::FileUtils::getInstance()->setAssetRoot("");
+    eng::UserDefault::getInstance()->setFilePath("");
+    eng::AudioEngine::getInstance()->setBackend(eng::createAudioBackend("recording"));
+    eng::AudioEngine::getInstance()->reset();
     clock.install();
     eng::Random::seed(1);
     eng::setLogToStderr(false);
@@ -70,6 +79,20 @@ void EngineFixture::up(const eng::Vec2& p) {
 void EngineFixture::tap(const eng::Vec2& p) {
     down(p);
     up(p);
+}
+
+void EngineFixture::useAssetPack() {
+    auto* fu = eng::FileUtils::getInstance();
+    fu->setAssetRoot(GLIM_ASSET_DIR);
+    fu->setSearchPaths({"content/", "studio/ui/"});
+}
+
+std::vector<std::string> EngineFixture::traceOf(const std::string& kind) const {
+    std::vector<std::string> out;
+    std::string needle = "\"kind\":\"" + kind + "\"";
+    for (auto& l : traceLines)
+        if (l.find(needle) != std::string::npos) out.push_back(l);
+    return out;
 }
 
 bool EngineFixture::logged(const std::string& needle) const { return countLogged(needle) > 0; }

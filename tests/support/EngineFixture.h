@@ -33,6 +33,11 @@ protected:
     void move(const eng::Vec2& p);
     void up(const eng::Vec2& p);
 
+    // Points the file lookup at the generated asset pack, with the game's two search paths.
+    void useAssetPack();
+    // Trace lines of one kind, parsed.
+    std::vector<std::string> traceOf(const std::string& kind) const;
+
     bool logged(const std::string& needle) const;
     int countLogged(const std::string& needle) const;
 

@@ -1,7 +1,7 @@
 #include "render/gl/GlContext.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,9 @@ std::string currentDriver() {
 
 }  // namespace
 
-GlContext::~GlContext() { destroy(); }
+GlContext::~GlContext() {
+    destroy();
+}
 
 void GlContext::setAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -40,7 +42,8 @@ bool GlContext::createHeadless(std::string& error) {
             _startedVideo = true;
         } else {
             const char* env = std::getenv("SDL_VIDEODRIVER");
-            tried = std::string("SDL video (") + (env && *env ? env : "default drivers") + "): " + SDL_GetError();
+            tried =
+                std::string("SDL video (") + (env && *env ? env : "default drivers") + "): " + SDL_GetError();
             // With no display the default drivers fail; the offscreen one needs no display.
             if (!env || std::strcmp(env, "offscreen") != 0) {
                 SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);

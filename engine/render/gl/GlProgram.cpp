@@ -99,7 +99,9 @@ bool GlProgram::build(Kind kind, std::string& error) {
     return true;
 }
 
-void GlProgram::use() const { glUseProgram(_program); }
+void GlProgram::use() const {
+    glUseProgram(_program);
+}
 
 void GlProgram::setDesignSize(float width, float height) const {
     glUniform4f(_projection, 2.0f / width, 2.0f / height, -1.0f, -1.0f);

@@ -15,7 +15,9 @@ namespace {
 
 constexpr size_t kMaxQuads = 16384;  // 4 vertices each, so 16-bit indices reach them all
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 // Without mipmaps a mipmap filter leaves the texture incomplete (it samples black): use the
 // filter of the base level instead.
@@ -23,8 +25,10 @@ GLint baseFilter(uint32_t f) {
     switch (f) {
         case GL_NEAREST:
         case GL_NEAREST_MIPMAP_NEAREST:
-        case GL_NEAREST_MIPMAP_LINEAR: return GL_NEAREST;
-        default: return GL_LINEAR;
+        case GL_NEAREST_MIPMAP_LINEAR:
+            return GL_NEAREST;
+        default:
+            return GL_LINEAR;
     }
 }
 
@@ -36,8 +40,10 @@ GLint minFilter(uint32_t f, bool mipmaps) {
         case GL_NEAREST_MIPMAP_NEAREST:
         case GL_LINEAR_MIPMAP_NEAREST:
         case GL_NEAREST_MIPMAP_LINEAR:
-        case GL_LINEAR_MIPMAP_LINEAR: return static_cast<GLint>(f);
-        default: return GL_LINEAR;
+        case GL_LINEAR_MIPMAP_LINEAR:
+            return static_cast<GLint>(f);
+        default:
+            return GL_LINEAR;
     }
 }
 
@@ -58,7 +64,8 @@ void makeDepthStencilTarget(GLuint& fbo, GLuint& depthStencil, int width, int he
 void flipRows(std::vector<uint8_t>& px, int width, int height) {
     const auto row = static_cast<std::ptrdiff_t>(width) * 4;
     for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(px.begin() + row * y, px.begin() + row * (y + 1), px.begin() + row * (height - 1 - y));
+        std::swap_ranges(px.begin() + row * y, px.begin() + row * (y + 1),
+                         px.begin() + row * (height - 1 - y));
 }
 
 }  // namespace
@@ -77,7 +84,9 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(2, rbs);
 }
 
-void GlRenderer::prepareWindow() { GlContext::setAttributes(); }
+void GlRenderer::prepareWindow() {
+    GlContext::setAttributes();
+}
 
 bool GlRenderer::initHeadless(std::string& error) {
     if (!_context.createHeadless(error)) return false;
@@ -92,7 +101,8 @@ bool GlRenderer::initWithWindow(SDL_Window* window, std::string& error) {
 bool GlRenderer::start(std::string& error) {
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     _device = device ? device : "unknown";
-    if (!_quadProgram.build(GlProgram::Kind::Quad, error) || !_maskProgram.build(GlProgram::Kind::Mask, error))
+    if (!_quadProgram.build(GlProgram::Kind::Quad, error) ||
+        !_maskProgram.build(GlProgram::Kind::Mask, error))
         return false;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
 
@@ -101,22 +111,28 @@ bool GlRenderer::start(std::string& error) {
     std::vector<uint16_t> indices(kMaxQuads * 6);
     for (size_t q = 0; q < kMaxQuads; ++q) {
         const auto v = static_cast<uint16_t>(q * 4);
-        const uint16_t quad[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
-                                  static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1),
+        const uint16_t quad[6] = {v,
+                                  static_cast<uint16_t>(v + 1),
+                                  static_cast<uint16_t>(v + 2),
+                                  static_cast<uint16_t>(v + 2),
+                                  static_cast<uint16_t>(v + 1),
                                   static_cast<uint16_t>(v + 3)};
         std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
     }
     // One buffer pair and one attribute layout for the renderer's whole life.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
@@ -173,13 +189,18 @@ void GlRenderer::warmUp() {
         flush();
         _batchTexture = texture;
         _batchBlend = b;
-        const Vertex v[4] = {{0, 0, 0, 1, 255, 255, 255, 255}, {4, 0, 1, 1, 255, 255, 255, 255},
-                             {0, 4, 0, 0, 255, 255, 255, 255}, {4, 4, 1, 0, 255, 255, 255, 255}};
+        const Vertex v[4] = {{0, 0, 0, 1, 255, 255, 255, 255},
+                             {4, 0, 1, 1, 255, 255, 255, 255},
+                             {0, 4, 0, 0, 255, 255, 255, 255},
+                             {4, 4, 1, 0, 255, 255, 255, 255}};
         _vertices.insert(_vertices.end(), v, v + 4);
         flush();
     };
-    const BlendFunc blends[] = {BlendFunc::ALPHA_NON_PREMULTIPLIED, BlendFunc::ALPHA_PREMULTIPLIED,
-                                BlendFunc::ADDITIVE, {blend::ONE, blend::ONE}, BlendFunc::DISABLE};
+    const BlendFunc blends[] = {BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                BlendFunc::ALPHA_PREMULTIPLIED,
+                                BlendFunc::ADDITIVE,
+                                {blend::ONE, blend::ONE},
+                                BlendFunc::DISABLE};
     for (const BlendFunc& b : blends) {
         quad(_white, b);
         quad(mipmapped, b);
@@ -288,7 +309,9 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
     glStencilMask(0);
 }
 
-void GlRenderer::endFrame() { flush(); }
+void GlRenderer::endFrame() {
+    flush();
+}
 
 void GlRenderer::finish() {
     if (!_ready) return;
@@ -331,7 +354,8 @@ void GlRenderer::drawQuad(const DrawQuad& q) {
     const Color4F c = quadColor(q, premultiplied);
     const uint8_t cr = toByte(c.r), cg = toByte(c.g), cb = toByte(c.b), ca = toByte(c.a);
     const AffineTransform& m = q.transform;
-    const Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(w, 0)), p2 = m.apply(Vec2(0, h)), p3 = m.apply(Vec2(w, h));
+    const Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(w, 0)), p2 = m.apply(Vec2(0, h)),
+               p3 = m.apply(Vec2(w, h));
     _vertices.push_back({p0.x, p0.y, u0, vBottom, cr, cg, cb, ca});
     _vertices.push_back({p1.x, p1.y, u1, vBottom, cr, cg, cb, ca});
     _vertices.push_back({p2.x, p2.y, u0, vTop, cr, cg, cb, ca});
@@ -356,8 +380,8 @@ void GlRenderer::flush() {
     const BlendFunc a = alphaBlendFor(_batchBlend);
     glBlendFuncSeparate(_batchBlend.src, _batchBlend.dst, a.src, a.dst);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 _vertices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
     _vertices.clear();
 }
@@ -383,10 +407,12 @@ GlRenderer::TextureEntry* GlRenderer::prepareTexture(const Texture2D* texture) {
 
 bool GlRenderer::upload(TextureEntry& e, const Texture2D& t) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    if (w <= 0 || h <= 0 || t.getPixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
+    if (w <= 0 || h <= 0 || t.getPixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+        return false;
     if (w > _maxTextureSize || h > _maxTextureSize) {
         if (e.version != t.getVersion())
-            log("GlRenderer: a %dx%d texture is larger than this GL's %d; it is not drawn", w, h, _maxTextureSize);
+            log("GlRenderer: a %dx%d texture is larger than this GL's %d; it is not drawn", w, h,
+                _maxTextureSize);
         e.version = t.getVersion();
         return false;
     }
@@ -452,7 +478,8 @@ void GlRenderer::present() {
     int dw = 0, dh = 0;
     _context.drawableSize(dw, dh);
     if (dw <= 0 || dh <= 0) return;
-    const float scale = std::min(static_cast<float>(dw) / _frame.width, static_cast<float>(dh) / _frame.height);
+    const float scale =
+        std::min(static_cast<float>(dw) / _frame.width, static_cast<float>(dh) / _frame.height);
     const int rw = static_cast<int>(std::lround(_frame.width * scale));
     const int rh = static_cast<int>(std::lround(_frame.height * scale));
     const int x = (dw - rw) / 2, y = (dh - rh) / 2;
@@ -463,7 +490,8 @@ void GlRenderer::present() {
     glViewport(0, 0, dw, dh);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBlitFramebuffer(0, 0, _frame.width, _frame.height, x, y, x + rw, y + rh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, _frame.width, _frame.height, x, y, x + rw, y + rh, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
     _context.swap();
     if (Surface* s = current()) {
         bindSurface(*s);

@@ -41,11 +41,16 @@ int wrapIndex(int i, int n, uint32_t mode) {
 // Reads textures by storage row: row 0 is the first row of the pixel buffer, whatever the
 // picture's orientation, as GL samples an uploaded buffer.
 class Sampler {
+    static constexpr float kFar = 1 << 24;
+
 public:
     explicit Sampler(const Texture2D& t)
         : _px(t.getPixels().data()), _w(t.getPixelsWide()), _h(t.getPixelsHigh()), _p(t.getTexParameters()) {}
 
     RGBA sample(float u, float v, bool minifying) const {
+        // Far outside the picture every wrap mode repeats or clamps; keep the indexes in range.
+        u = std::clamp(u, -kFar, kFar);
+        v = std::clamp(v, -kFar, kFar);
         return isNearest(minifying ? _p.minFilter : _p.magFilter) ? nearest(u, v) : linear(u, v);
     }
 
@@ -64,12 +69,13 @@ private:
         const float fx0 = std::floor(x), fy0 = std::floor(y);
         const float ax = x - fx0, ay = y - fy0;
         const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
-        const RGBA t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1), t11 = texel(x0 + 1, y0 + 1);
+        const RGBA t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1),
+                   t11 = texel(x0 + 1, y0 + 1);
         auto mix = [&](float a, float b, float c, float d) {
             return (a * (1 - ax) + b * ax) * (1 - ay) + (c * (1 - ax) + d * ax) * ay;
         };
-        return {mix(t00.r, t10.r, t01.r, t11.r), mix(t00.g, t10.g, t01.g, t11.g), mix(t00.b, t10.b, t01.b, t11.b),
-                mix(t00.a, t10.a, t01.a, t11.a)};
+        return {mix(t00.r, t10.r, t01.r, t11.r), mix(t00.g, t10.g, t01.g, t11.g),
+                mix(t00.b, t10.b, t01.b, t11.b), mix(t00.a, t10.a, t01.a, t11.a)};
     }
 
     const uint8_t* _px;
@@ -80,22 +86,36 @@ private:
 // One blend factor for one channel; `s` and `d` are that channel of the source and destination.
 float factor(uint32_t f, float s, float d, const RGBA& src, const RGBA& dst, bool alphaChannel) {
     switch (f) {
-        case blend::ZERO: return 0;
-        case blend::ONE: return 1;
-        case blend::SRC_COLOR: return s;
-        case blend::ONE_MINUS_SRC_COLOR: return 1 - s;
-        case blend::SRC_ALPHA: return src.a;
-        case blend::ONE_MINUS_SRC_ALPHA: return 1 - src.a;
-        case blend::DST_ALPHA: return dst.a;
-        case blend::ONE_MINUS_DST_ALPHA: return 1 - dst.a;
-        case blend::DST_COLOR: return d;
-        case blend::ONE_MINUS_DST_COLOR: return 1 - d;
-        case kSrcAlphaSaturate: return alphaChannel ? 1 : std::min(src.a, 1 - dst.a);
-        default: return 1;
+        case blend::ZERO:
+            return 0;
+        case blend::ONE:
+            return 1;
+        case blend::SRC_COLOR:
+            return s;
+        case blend::ONE_MINUS_SRC_COLOR:
+            return 1 - s;
+        case blend::SRC_ALPHA:
+            return src.a;
+        case blend::ONE_MINUS_SRC_ALPHA:
+            return 1 - src.a;
+        case blend::DST_ALPHA:
+            return dst.a;
+        case blend::ONE_MINUS_DST_ALPHA:
+            return 1 - dst.a;
+        case blend::DST_COLOR:
+            return d;
+        case blend::ONE_MINUS_DST_COLOR:
+            return 1 - d;
+        case kSrcAlphaSaturate:
+            return alphaChannel ? 1 : std::min(src.a, 1 - dst.a);
+        default:
+            return 1;
     }
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -129,7 +149,8 @@ bool SoftRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height
     const size_t row = static_cast<size_t>(width) * 4;
     rgba.resize(_frame.pixels.size());
     for (int y = 0; y < height; ++y)
-        std::memcpy(&rgba[row * static_cast<size_t>(y)], &_frame.pixels[row * static_cast<size_t>(height - 1 - y)], row);
+        std::memcpy(&rgba[row * static_cast<size_t>(y)],
+                    &_frame.pixels[row * static_cast<size_t>(height - 1 - y)], row);
     return true;
 }
 
@@ -206,7 +227,8 @@ void SoftRenderer::drawQuad(const DrawQuad& q) {
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return;
     const AffineTransform inv = m.inverse();
 
-    const Vec2 corners[4] = {m.apply(Vec2(0, 0)), m.apply(Vec2(w, 0)), m.apply(Vec2(0, h)), m.apply(Vec2(w, h))};
+    const Vec2 corners[4] = {m.apply(Vec2(0, 0)), m.apply(Vec2(w, 0)), m.apply(Vec2(0, h)),
+                             m.apply(Vec2(w, h))};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
     for (const Vec2& p : corners) {
         minX = std::min(minX, p.x);
@@ -214,8 +236,13 @@ void SoftRenderer::drawQuad(const DrawQuad& q) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(s.width, static_cast<int>(std::ceil(maxX)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(s.height, static_cast<int>(std::ceil(maxY)));
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+    // Clamped as floats first: a far-off quad must not overflow the integer bounds.
+    const auto fw = static_cast<float>(s.width), fh = static_cast<float>(s.height);
+    const int x0 = static_cast<int>(std::floor(std::clamp(minX, 0.0f, fw)));
+    const int x1 = static_cast<int>(std::ceil(std::clamp(maxX, 0.0f, fw)));
+    const int y0 = static_cast<int>(std::floor(std::clamp(minY, 0.0f, fh)));
+    const int y1 = static_cast<int>(std::ceil(std::clamp(maxY, 0.0f, fh)));
     if (x0 >= x1 || y0 >= y1) return;
 
     Clip* writing = (!s.clips.empty() && s.clips.back().writing) ? &s.clips.back() : nullptr;
@@ -232,6 +259,7 @@ void SoftRenderer::drawQuad(const DrawQuad& q) {
     // Local y grows upwards; texture rows grow downwards from the rect's first row.
     const float dv = (q.flipY ? r.size.height : -r.size.height) / h;
     const float tv0 = q.flipY ? r.getMinY() : r.getMaxY();
+    if (tex && !(std::isfinite(tu0) && std::isfinite(du) && std::isfinite(tv0) && std::isfinite(dv))) return;
     bool minifying = false;
     if (tex) {
         const float dudx = du * inv.a, dudy = du * inv.c, dvdx = dv * inv.b, dvdy = dv * inv.d;
@@ -252,14 +280,16 @@ void SoftRenderer::drawQuad(const DrawQuad& q) {
                 src = {t.r * tint.r, t.g * tint.g, t.b * tint.b, t.a * tint.a};
             }
             if (writing) {
-                if (writing->threshold >= 1 || src.a > writing->threshold) writing->mask[idx] = writing->inverted ? 0 : 1;
+                if (writing->threshold >= 1 || src.a > writing->threshold)
+                    writing->mask[idx] = writing->inverted ? 0 : 1;
                 continue;
             }
             uint8_t* p = &s.pixels[idx * 4];
             const RGBA dst{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
             auto channel = [&](float sc, float dc, bool alpha) {
                 const BlendFunc& f = alpha ? ab : cb;
-                return sc * factor(f.src, sc, dc, src, dst, alpha) + dc * factor(f.dst, sc, dc, src, dst, alpha);
+                return sc * factor(f.src, sc, dc, src, dst, alpha) +
+                       dc * factor(f.dst, sc, dc, src, dst, alpha);
             };
             p[0] = toByte(channel(src.r, dst.r, false));
             p[1] = toByte(channel(src.g, dst.g, false));

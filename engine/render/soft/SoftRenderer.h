@@ -28,7 +28,7 @@ public:
 
 private:
     struct Clip {
-        std::vector<uint8_t> mask;  // 1 where content may draw, this level alone
+        std::vector<uint8_t> mask;     // 1 where content may draw, this level alone
         std::vector<uint8_t> allowed;  // this level and every enclosing one
         bool inverted = false;
         float threshold = 1;

@@ -1,0 +1,74 @@
+#include "common/GameData.h"
+
+#include <cstdio>
+
+#include "armature/Armature.h"
+#include "armature/Bone.h"
+#include "node/Sprite.h"
+#include "node/SpriteFrame.h"
+#include "render/RenderTexture.h"
+
+using namespace eng;
+
+GameData* GameData::m_pGameData = nullptr;
+
+GameData* GameData::getInstance() {
+    if (!m_pGameData) m_pGameData = new GameData();
+    return m_pGameData;
+}
+
+GameData::~GameData() {
+    safeRelease(makeUpSprite);
+    safeRelease(eyeShadowSprite);
+    safeRelease(modelRender);
+    safeRelease(makeUpRender);
+    safeRelease(gameArmature);
+}
+
+void GameData::setMakeUpSprite(Sprite* s) { assignRetained(makeUpSprite, s); }
+void GameData::setEyeShadowSprite(Sprite* s) { assignRetained(eyeShadowSprite, s); }
+void GameData::setModelRender(RenderTexture* r) { assignRetained(modelRender, r); }
+void GameData::setMakeUpRender(RenderTexture* r) { assignRetained(makeUpRender, r); }
+void GameData::setGameArmature(Armature* a) { assignRetained(gameArmature, a); }
+
+void GameData::clearAllData() {
+    modelId = 0;
+    eyeId = hairId = earringId = necklaceId = headwearId = 0;
+    safeRelease(modelRender);
+    safeRelease(makeUpRender);
+    safeRelease(gameArmature);
+    safeRelease(eyeShadowSprite);
+    safeRelease(makeUpSprite);
+    photoBgId = 1;
+    makeUpDataMap.clear();
+    mapInnerPos = Vec2::ZERO;
+    rewardPage = 0;
+}
+
+void GameData::clearGameArmature() { safeRelease(gameArmature); }
+
+void GameData::setMakeUpData(const std::string& key, long id) { makeUpDataMap[key] = id; }
+
+void GameData::clearMakeUpData() {
+    eyeId = hairId = earringId = necklaceId = headwearId = 0;
+    safeRelease(modelRender);
+    safeRelease(makeUpRender);
+    safeRelease(eyeShadowSprite);
+    safeRelease(makeUpSprite);
+}
+
+void GameData::initMakeToDress(Armature* armature, const std::string& dir) {
+    if (!armature) return;
+    for (const auto& [key, id] : makeUpDataMap) {
+        Bone* bone = armature->getBone(key + "_1");
+        if (!bone) continue;
+        char path[512];
+        std::snprintf(path, sizeof path, "%s/%s/%ld.png", dir.c_str(), key.c_str(), id);
+        // The engine folds the "//" that a directory ending in "/" gives here.
+        Sprite* picture = Sprite::create(path);
+        if (!picture) continue;
+        bone->changeDisplayWithIndex(0, true);
+        if (auto* display = dynamic_cast<Sprite*>(bone->getDisplayRenderNode()))
+            display->setSpriteFrame(picture->getSpriteFrame());
+    }
+}

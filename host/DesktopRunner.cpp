@@ -1,0 +1,172 @@
+#include "DesktopRunner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "DataFolder.h"
+#include "RegisteredNames.h"
+#include "Services.h"
+#include "TraceFile.h"
+#include "app/Application.h"
+#include "base/Log.h"
+#include "base/Trace.h"
+#include "director/Director.h"
+#include "director/GLView.h"
+#include "render/Renderer.h"
+#include "render/gl/GlRenderer.h"
+
+namespace host {
+
+namespace {
+
+using Phase = eng::Director::TouchPhase;
+
+// Where the frame lies in the window once fitted with its aspect kept.
+struct Fit {
+    float scale = 1, offsetX = 0, offsetY = 0;
+};
+
+Fit fitOf(SDL_Window* window, const eng::Size& frame) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    Fit f;
+    f.scale = std::min(w / frame.width, h / frame.height);
+    if (f.scale <= 0) f.scale = 1;
+    f.offsetX = (w - frame.width * f.scale) / 2;
+    f.offsetY = (h - frame.height * f.scale) / 2;
+    return f;
+}
+
+// A window point (origin top left) as a design point.
+eng::Vec2 toDesign(SDL_Window* window, const eng::Size& frame, int x, int y) {
+    Fit f = fitOf(window, frame);
+    eng::Vec2 framePoint((x - f.offsetX) / f.scale, frame.height - (y - f.offsetY) / f.scale);
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    return view ? view->frameToDesign(framePoint) : framePoint;
+}
+
+}  // namespace
+
+int DesktopRunner::run(eng::Application& app) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "glimmerholt: cannot start the window system: %s\n", SDL_GetError());
+        return 1;
+    }
+    DataFolder data;
+    std::string error;
+    if (!data.open(_options.dataDir, false, error)) {
+        std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
+        return 1;
+    }
+    TraceFile trace;
+    if (!_options.tracePath.empty()) trace.open(_options.tracePath);
+
+    // Fitted to the usable part of the screen, portrait, never larger than the frame.
+    const eng::Size frame = _options.frameSize;
+    SDL_Rect usable{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    float scale = std::min({1.0f, usable.w * 0.95f / frame.width, usable.h * 0.95f / frame.height});
+    eng::GlRenderer::prepareWindow();
+    SDL_Window* window = SDL_CreateWindow("Glimmerholt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          static_cast<int>(frame.width * scale),
+                                          static_cast<int>(frame.height * scale),
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "glimmerholt: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    auto* director = eng::Director::getInstance();
+    director->reset();
+    setUpServices(_options, data);
+    eng::Trace::write("host", {{"event", "launch"},
+                               {"size", {static_cast<int>(frame.width), static_cast<int>(frame.height)}}});
+    std::vector<std::string> names = registeredNames();
+    std::sort(names.begin(), names.end());
+    eng::Trace::write("registry", {{"names", names}});
+
+    app.drawingSurfaceAttributes();
+    director->setOpenGLView(eng::GLView::create(frame));
+    std::unique_ptr<eng::Renderer> renderer = eng::createRenderer("gl", window);
+    director->setRenderer(renderer.get());
+    director->setDrawEveryFrame(true);
+    int status = 0;
+    if (!app.launchFinished()) {
+        eng::log("host: the application did not finish launching");
+        status = 1;
+    }
+
+    bool running = status == 0, background = false, mouseDown = false;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        mouseDown = true;
+                        director->queueTouch(Phase::Began, toDesign(window, frame, e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+                        director->queueTouch(Phase::Moved, toDesign(window, frame, e.motion.x, e.motion.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+                        mouseDown = false;
+                        director->queueTouch(Phase::Ended, toDesign(window, frame, e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_KEYUP:
+                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                        director->queueKey(eng::KeyCode::Back, true);
+                        director->queueKey(eng::KeyCode::Back, false);
+                    }
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background) {
+                        background = true;
+                        eng::Trace::write("host", {{"event", "background"}});
+                        app.enteredBackground();
+                    } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                e.window.event == SDL_WINDOWEVENT_SHOWN) && background) {
+                        background = false;
+                        eng::Trace::write("host", {{"event", "foreground"}});
+                        app.willEnterForeground();
+                    }
+                    break;
+                default: break;
+            }
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a drag of the window, a debugger) is not played back as one huge frame.
+        double dt = std::min((now - last) / freq, 0.1);
+        last = now;
+        director->mainLoop(dt);
+        if (director->isEnded()) {
+            eng::Trace::write("host", {{"event", "end"}});
+            running = false;
+        }
+        if (!background) renderer->present();
+        // Pace to 60 frames a second: the virtual display may have no vsync.
+        double spent = (SDL_GetPerformanceCounter() - now) / freq;
+        double wait = director->getAnimationInterval() - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    if (status == 0 && !director->isEnded()) eng::Trace::write("host", {{"event", "quit"}, {"reason", "window"}});
+
+    director->reset();
+    director->setRenderer(nullptr);
+    renderer.reset();
+    tearDownServices();
+    trace.close();
+    SDL_DestroyWindow(window);
+    return status;
+}
+
+}  // namespace host
