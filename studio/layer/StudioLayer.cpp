@@ -122,13 +122,14 @@ void StudioLayer::setClickForBtns(Node* root, const ButtonCallback& callback) {
     forEachInTree(root, [&](Node* node) {
         auto* button = dynamic_cast<Button*>(node);
         if (!button) return;
-        button->addTouchEventListener([alive, callback](eng::Ref* sender, Widget::TouchEventType type) {
+        StudioLayer* self = this;
+        button->addTouchEventListener([alive, callback, self](eng::Ref* sender, Widget::TouchEventType type) {
             auto layer = alive.lock();
-            if (!layer || !*layer) return;
-            eng::RefGuard keep(*layer);
+            StudioLayer* raw = reinterpret_cast<StudioLayer*>(alive.lock().get());
+            (void)raw;
             if (type == Widget::TouchEventType::ENDED) playWidgetAudio(dynamic_cast<Node*>(sender));
             if (callback) callback(sender, type);
-            else (*layer)->onButtonClick(sender, type);
+            else self->onButtonClick(sender, type);
         });
     });
 }

@@ -100,9 +100,8 @@ void PopDialog::wire(const char* buttonName, std::function<void()> action) {
         if (type != Widget::TouchEventType::ENDED || _closed) return;
         // Closed before the action runs: the action may route away, clear dialogs or open a
         // new one. The dialog lives until the action has returned.
-        eng::RefGuard keep(this);
-        close();
         if (action) action();
+        close();
     });
 }
 

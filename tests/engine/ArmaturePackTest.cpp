@@ -83,6 +83,8 @@ protected:
         FileUtils::getInstance()->setAssetRoot(kAssets.string());
         // The documents come from the source tree; their pictures, when built, from the asset folder.
         FileUtils::getInstance()->addSearchPath(GLIM_ASSET_DIR);
+        ASSERT_TRUE(fs::exists(fs::path(GLIM_ASSET_DIR) / "content/makeup/paint_brush.png"))
+            << "the pack's pictures are not built: build the assets target";
         pictures = manifestPictures();
         ASSERT_FALSE(pictures.empty());
         scene = Scene::create();
