@@ -45,7 +45,8 @@ std::string exportWithBones() {
             {"frame": 30, "rotation": 10, "scale": 1.1}, {"frame": 60, "rotation": -10, "scale": 1}])";
     }
     return R"({"version": 1, "armatures": [{"name": "limbs", "bones": [)" + bones +
-           R"(], "movements": [{"name": "wave", "duration": 60, "loop": true, "tracks": {)" + tracks + "}}]}]}";
+           R"(], "movements": [{"name": "wave", "duration": 60, "loop": true, "tracks": {)" + tracks +
+           "}}]}]}";
 }
 
 eng::Texture2D* solidTexture(int w, int h) {
@@ -103,8 +104,8 @@ void armatureAndParticlesFrame(benchmark::State& state, eng::Renderer& renderer)
         clock.advance(1.0 / 60.0);
         director->mainLoop(1.0 / 60.0);
     }
-    state.counters["quads/frame"] =
-        benchmark::Counter(static_cast<double>(renderer.getQuadCount()) / static_cast<double>(renderer.getFrameCount()));
+    state.counters["quads/frame"] = benchmark::Counter(static_cast<double>(renderer.getQuadCount()) /
+                                                       static_cast<double>(renderer.getFrameCount()));
 
     director->reset();
     director->setRenderer(nullptr);

@@ -25,7 +25,8 @@ int GameDataAccess::getRewardNumber() {
     }
     if (n != reported) {
         reported = n;
-        eng::log("reward: stored \"%s\" is %d, outside 0 to %d; using 0", kRewardNumberKey, n, kMaxRewardNumber);
+        eng::log("reward: stored \"%s\" is %d, outside 0 to %d; using 0", kRewardNumberKey, n,
+                 kMaxRewardNumber);
     }
     return 0;
 }

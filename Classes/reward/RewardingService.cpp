@@ -24,13 +24,16 @@ struct GiftRow {
 
 // In gift order: row i is gift i + 1.
 const GiftRow kGifts[RewardingService::kGiftCount] = {
-    {"earings", 3},    {"gloves", 11},  {"blusher", 0}, {"top", 6},         {"h_eye", 3},    {"accessories", 4},
-    {"face", 4},       {"hair", 9},     {"headwear", 8}, {"eye_mask", 0},   {"lib_gross", 0}, {"dress", 3},
-    {"eye_lashes", 0}, {"necklace", 9}, {"shoes", 3},    {"bottom", 3},
+    {"earings", 3},    {"gloves", 11},     {"blusher", 0},   {"top", 6},
+    {"h_eye", 3},      {"accessories", 4}, {"face", 4},      {"hair", 9},
+    {"headwear", 8},   {"eye_mask", 0},    {"lib_gross", 0}, {"dress", 3},
+    {"eye_lashes", 0}, {"necklace", 9},    {"shoes", 3},     {"bottom", 3},
 };
 
 // The popup is a reference-counted node behind its interface.
-Ref* popupRef(RewardPopup* popup) { return dynamic_cast<Ref*>(popup); }
+Ref* popupRef(RewardPopup* popup) {
+    return dynamic_cast<Ref*>(popup);
+}
 
 }  // namespace
 

@@ -68,13 +68,16 @@ UtilSet* UtilSet::getInstance() {
     return _instance;
 }
 
-ui::Widget* UtilSet::findViewByName(Node* root, const std::string& name, const WidgetEventCallback& callback) {
+ui::Widget* UtilSet::findViewByName(Node* root, const std::string& name,
+                                    const WidgetEventCallback& callback) {
     auto* widget = ui::widgetCast<ui::Widget>(ui::seekByName(root, name));
     if (widget && callback) widget->addTouchEventListener(callback);
     return widget;
 }
 
-ui::Widget* UtilSet::loadWidgetFromJson(const std::string& path) { return ui::LegacyLayoutReader::read(path); }
+ui::Widget* UtilSet::loadWidgetFromJson(const std::string& path) {
+    return ui::LegacyLayoutReader::read(path);
+}
 
 void UtilSet::setButtonsEvent(Node* root, const WidgetEventCallback& callback) {
     setEventsBelow(root, callback, true);
@@ -184,15 +187,20 @@ void UtilSet::delayInvoked(float seconds, const std::function<void(float)>& call
     auto* director = Director::getInstance();
     // The schedule owns its target: the target goes when the entry is dropped, after its run
     // or when every schedule is cleared.
-    std::shared_ptr<DelayedCallTarget> target(new DelayedCallTarget(), [](DelayedCallTarget* t) { t->release(); });
+    std::shared_ptr<DelayedCallTarget> target(new DelayedCallTarget(),
+                                              [](DelayedCallTarget* t) { t->release(); });
     Ref* raw = target.get();
     director->getScheduler()->schedule([target, callable](float dt) { callable(dt); }, raw, 0.0f, 0, seconds,
                                        director->isPaused(), key);
 }
 
-long UtilSet::delayInvokedCount() { return g_delayCount; }
+long UtilSet::delayInvokedCount() {
+    return g_delayCount;
+}
 
-bool UtilSet::percentToDo(float p) { return Random::next31() % 100 + 1 <= p * 100; }
+bool UtilSet::percentToDo(float p) {
+    return Random::next31() % 100 + 1 <= p * 100;
+}
 
 int UtilSet::random(int min, int max) {
     if (max < min) {
@@ -225,7 +233,9 @@ long long UtilSet::currentTimeMillis() {
     return static_cast<long long>(seconds) * 1000 + micros / 1000;
 }
 
-std::string UtilSet::currentTimeMillisString() { return atos<long long>(currentTimeMillis()); }
+std::string UtilSet::currentTimeMillisString() {
+    return atos<long long>(currentTimeMillis());
+}
 
 UtilSet::kDate UtilSet::convertToDate(long long millis, int hours) {
     long long shifted = millis + static_cast<long long>(hours) * 3600000LL;
@@ -255,7 +265,9 @@ UtilSet::kDate UtilSet::convertToDate(long long millis, int hours) {
     return d;
 }
 
-UtilSet::kDate UtilSet::currentTimeDate() { return convertToDate(currentTimeMillis(), 8); }
+UtilSet::kDate UtilSet::currentTimeDate() {
+    return convertToDate(currentTimeMillis(), 8);
+}
 
 std::string UtilSet::convertToDateFormat(const kDate& date, const std::string& format) {
     if (!isIntDateFormat(format)) {
@@ -304,7 +316,8 @@ std::vector<std::string> UtilSet::split(const std::string& text, const std::stri
 
 void UtilSet::setBonesBlendFuncAlpha(Armature* armature) {
     if (!armature) return;
-    for (const auto& [name, bone] : armature->getBoneDic()) bone->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+    for (const auto& [name, bone] : armature->getBoneDic())
+        bone->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 RenderTexture* UtilSet::captureScreen(const std::vector<Node*>& nodes, const Size& size) {
@@ -331,7 +344,8 @@ RenderTexture* UtilSet::captureScreen(const std::vector<Node*>& nodes, const Siz
         n->setPosition(Vec2(size.width / 2, size.height / 2));
     }
 
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    RenderTexture* texture =
+        RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (texture) {
         texture->begin();
         for (Node* n : nodes)

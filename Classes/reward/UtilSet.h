@@ -50,7 +50,8 @@ public:
     // The same, as T (a widget kind or a node pointer); null when the widget is of another
     // kind, though the callback is attached all the same.
     template <class T>
-    T findViewByName(eng::Node* root, const std::string& name, const WidgetEventCallback& callback = nullptr) {
+    T findViewByName(eng::Node* root, const std::string& name,
+                     const WidgetEventCallback& callback = nullptr) {
         return dynamic_cast<T>(findViewByName(root, name, callback));
     }
 
@@ -64,7 +65,8 @@ public:
 
     // Plain nodes as touch targets, tested against their bounding box; they swallow the touch.
     void addNodeEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const NodeEventCallback& callback);
-    void addNodeMoveEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const NodeEventCallback& callback);
+    void addNodeMoveEvent(eng::Node* node, eng::EventDispatcher* dispatcher,
+                          const NodeEventCallback& callback);
     // `position` is not used. Nothing is registered without a node, a dispatcher or a callback.
     void setNodeEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const eng::Vec2& position, bool drag,
                       const NodeEventCallback& callback);

@@ -8,7 +8,9 @@
 
 namespace eng {
 
-Armature* Armature::create(const std::string& name) { return createAutoreleased<Armature>(name); }
+Armature* Armature::create(const std::string& name) {
+    return createAutoreleased<Armature>(name);
+}
 
 bool Armature::init(const std::string& name) {
     if (!Node::init()) return false;
@@ -29,8 +31,10 @@ bool Armature::init(const std::string& name) {
     const auto& bones = data->getBones();
     for (const BoneData& b : bones) {
         Bone* bone = Bone::create(this, &b);
-        if (b.parent >= 0) _bones[static_cast<size_t>(b.parent)]->addChildBone(bone);
-        else _skeleton->addChild(bone);
+        if (b.parent >= 0)
+            _bones[static_cast<size_t>(b.parent)]->addChildBone(bone);
+        else
+            _skeleton->addChild(bone);
         _bones.push_back(bone);
         _boneDic.emplace(b.name, bone);
     }
@@ -68,7 +72,8 @@ void Armature::refreshLayout() {
         Bone* bone = _bones[i];
         bone->placeDisplay();
         int parent = bone->getBoneData()->parent;
-        const AffineTransform& up = parent < 0 ? AffineTransform::IDENTITY : toArmature[static_cast<size_t>(parent)];
+        const AffineTransform& up =
+            parent < 0 ? AffineTransform::IDENTITY : toArmature[static_cast<size_t>(parent)];
         toArmature[i] = up * bone->getNodeToParentTransform();
         shown[i] = bone->isVisible() && (parent < 0 || shown[static_cast<size_t>(parent)]);
         Node* display = bone->getDisplayRenderNode();

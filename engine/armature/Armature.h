@@ -53,9 +53,9 @@ public:
     void visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) override;
 
 private:
-    ArmatureData* _data = nullptr;  // retained
+    ArmatureData* _data = nullptr;            // retained
     ArmatureAnimation* _animation = nullptr;  // retained
-    Node* _skeleton = nullptr;  // child: armature space, shifted by the box origin
+    Node* _skeleton = nullptr;                // child: armature space, shifted by the box origin
     std::vector<Bone*> _bones;
     std::map<std::string, Bone*> _boneDic;
     Rect _box;

@@ -72,8 +72,12 @@ void ArmatureAnimation::stop() {
     ++_generation;
 }
 
-void ArmatureAnimation::pause() { _paused = true; }
-void ArmatureAnimation::resume() { _paused = false; }
+void ArmatureAnimation::pause() {
+    _paused = true;
+}
+void ArmatureAnimation::resume() {
+    _paused = false;
+}
 
 void ArmatureAnimation::update(float dt) {
     if (!_armature || !_movement || !_playing || _paused) return;

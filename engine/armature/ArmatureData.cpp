@@ -13,7 +13,10 @@ AffineTransform BoneTransform::toAffine() const {
 
 ArmatureData::ArmatureData(std::string name, float frameRate, std::vector<BoneData> bones,
                            std::vector<MovementData> movements)
-    : _name(std::move(name)), _frameRate(frameRate), _bones(std::move(bones)), _movements(std::move(movements)) {}
+    : _name(std::move(name)),
+      _frameRate(frameRate),
+      _bones(std::move(bones)),
+      _movements(std::move(movements)) {}
 
 int ArmatureData::findBone(const std::string& name) const {
     for (size_t i = 0; i < _bones.size(); ++i)

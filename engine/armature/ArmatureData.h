@@ -19,8 +19,8 @@ struct BoneTransform {
 
 // One entry of a bone's display list: a skin picture, or a blank display of a given size.
 struct DisplayData {
-    std::string picture;  // asset name; empty for a blank display
-    Size size;            // blank displays only
+    std::string picture;      // asset name; empty for a blank display
+    Size size;                // blank displays only
     BoneTransform transform;  // the display node's own position, scale and rotation
     Vec2 anchor{0.5f, 0.5f};
     uint8_t opacity = 255;

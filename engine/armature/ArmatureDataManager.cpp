@@ -14,11 +14,14 @@ ArmatureDataManager* ArmatureDataManager::getInstance() {
     return manager;
 }
 
-std::string ArmatureDataManager::keyFor(const std::string& file) { return FileUtils::normalizePath(file); }
+std::string ArmatureDataManager::keyFor(const std::string& file) {
+    return FileUtils::normalizePath(file);
+}
 
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
     std::string key = keyFor(file);
-    auto loaded = std::find_if(_files.begin(), _files.end(), [&](const FileEntry& e) { return e.key == key; });
+    auto loaded =
+        std::find_if(_files.begin(), _files.end(), [&](const FileEntry& e) { return e.key == key; });
     if (loaded != _files.end()) {
         std::rotate(loaded, loaded + 1, _files.end());
         return true;

@@ -75,10 +75,14 @@ bool readTransform(Context& cx, const std::string& where, const json& obj, BoneT
 bool readBlend(Context& cx, const std::string& where, const json& v, BlendFunc& out) {
     if (v.is_string()) {
         const auto& s = v.get_ref<const std::string&>();
-        if (s == "normal") out = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        else if (s == "premultiplied") out = BlendFunc::ALPHA_PREMULTIPLIED;
-        else if (s == "additive") out = BlendFunc::ADDITIVE;
-        else return cx.fail(where, "unknown blend \"" + s + "\"");
+        if (s == "normal")
+            out = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        else if (s == "premultiplied")
+            out = BlendFunc::ALPHA_PREMULTIPLIED;
+        else if (s == "additive")
+            out = BlendFunc::ADDITIVE;
+        else
+            return cx.fail(where, "unknown blend \"" + s + "\"");
         return true;
     }
     if (v.is_array() && v.size() == 2 && v[0].is_number_unsigned() && v[1].is_number_unsigned()) {
@@ -90,7 +94,8 @@ bool readBlend(Context& cx, const std::string& where, const json& v, BlendFunc& 
 
 bool readDisplay(Context& cx, const std::string& where, const json& v, DisplayData& d) {
     if (!v.is_object()) return cx.fail(where, "a display must be an object");
-    if (!readString(cx, where, v, "picture", d.picture) || !readTransform(cx, where, v, d.transform)) return false;
+    if (!readString(cx, where, v, "picture", d.picture) || !readTransform(cx, where, v, d.transform))
+        return false;
     if (const json* size = member(v, "size")) {
         if (!size->is_array() || size->size() != 2 || !(*size)[0].is_number() || !(*size)[1].is_number() ||
             (*size)[0].get<float>() < 0 || (*size)[1].get<float>() < 0)
@@ -99,12 +104,14 @@ bool readDisplay(Context& cx, const std::string& where, const json& v, DisplayDa
     }
     if (d.picture.empty() && !member(v, "size")) return cx.fail(where, "needs a \"picture\" or a \"size\"");
     if (const json* anchor = member(v, "anchor")) {
-        if (!anchor->is_array() || anchor->size() != 2 || !(*anchor)[0].is_number() || !(*anchor)[1].is_number())
+        if (!anchor->is_array() || anchor->size() != 2 || !(*anchor)[0].is_number() ||
+            !(*anchor)[1].is_number())
             return cx.fail(where, "\"anchor\" must be [x, y]");
         d.anchor = Vec2((*anchor)[0].get<float>(), (*anchor)[1].get<float>());
     }
     float opacity = 255;
-    if (!readNumber(cx, where, v, "opacity", opacity) || !readBool(cx, where, v, "visible", d.visible)) return false;
+    if (!readNumber(cx, where, v, "opacity", opacity) || !readBool(cx, where, v, "visible", d.visible))
+        return false;
     if (opacity < 0 || opacity > 255) return cx.fail(where, "\"opacity\" must be 0 to 255");
     d.opacity = static_cast<uint8_t>(opacity + 0.5f);
     if (const json* blend = member(v, "blend")) {
@@ -124,21 +131,25 @@ bool readBone(Context& cx, const std::string& armature, const json& v, std::vect
         if (other.name == b.name) return cx.fail(where, "defined twice");
     if (!readString(cx, where, v, "parent", b.parentName) || !readTransform(cx, where, v, b)) return false;
     if (!b.parentName.empty()) {
-        auto it = std::find_if(bones.begin(), bones.end(), [&](const BoneData& o) { return o.name == b.parentName; });
-        if (it == bones.end()) return cx.fail(where, "parent \"" + b.parentName + "\" is not an earlier bone");
+        auto it = std::find_if(bones.begin(), bones.end(),
+                               [&](const BoneData& o) { return o.name == b.parentName; });
+        if (it == bones.end())
+            return cx.fail(where, "parent \"" + b.parentName + "\" is not an earlier bone");
         b.parent = static_cast<int>(it - bones.begin());
     }
     if (const json* displays = member(v, "displays")) {
         if (!displays->is_array()) return cx.fail(where, "\"displays\" must be an array");
         for (const auto& d : *displays) {
             DisplayData data;
-            if (!readDisplay(cx, where + " display " + std::to_string(b.displays.size()), d, data)) return false;
+            if (!readDisplay(cx, where + " display " + std::to_string(b.displays.size()), d, data))
+                return false;
             b.displays.push_back(std::move(data));
         }
     }
     float display = b.displays.empty() ? -1 : 0;
     if (!readNumber(cx, where, v, "display", display)) return false;
-    if (display != static_cast<int>(display) || display < -1 || display >= static_cast<float>(b.displays.size()))
+    if (display != static_cast<int>(display) || display < -1 ||
+        display >= static_cast<float>(b.displays.size()))
         return cx.fail(where, "\"display\" must be -1 or the index of one of its displays");
     b.display = static_cast<int>(display);
     bones.push_back(std::move(b));
@@ -158,7 +169,8 @@ bool readTrack(Context& cx, const std::string& where, const json& keys, const Bo
             return cx.fail(where, "frames must rise from 0 and stay within the duration");
         last = f;
         bool keyed = false;
-        for (const char* field : {"x", "y", "scale", "scaleX", "scaleY", "rotation"}) keyed |= member(k, field) != nullptr;
+        for (const char* field : {"x", "y", "scale", "scaleX", "scaleY", "rotation"})
+            keyed |= member(k, field) != nullptr;
         if (keyed) {
             BoneKey key{f, bone};
             if (!readTransform(cx, where, k, key.value)) return false;
@@ -195,11 +207,13 @@ bool readMovement(Context& cx, const std::string& armature, const json& v, const
     if (const json* tracks = member(v, "tracks")) {
         if (!tracks->is_object()) return cx.fail(where, "\"tracks\" must map bone names to keyframes");
         for (const auto& [boneName, keys] : tracks->items()) {
-            auto it = std::find_if(bones.begin(), bones.end(), [&](const BoneData& b) { return b.name == boneName; });
+            auto it = std::find_if(bones.begin(), bones.end(),
+                                   [&](const BoneData& b) { return b.name == boneName; });
             if (it == bones.end()) return cx.fail(where, "track for unknown bone \"" + boneName + "\"");
             BoneTrack track;
             track.bone = static_cast<int>(it - bones.begin());
-            if (!readTrack(cx, where + " track \"" + boneName + "\"", keys, *it, m.duration, track)) return false;
+            if (!readTrack(cx, where + " track \"" + boneName + "\"", keys, *it, m.duration, track))
+                return false;
             m.tracks.push_back(std::move(track));
         }
     }
@@ -209,7 +223,8 @@ bool readMovement(Context& cx, const std::string& armature, const json& v, const
 
 }  // namespace
 
-bool ArmatureExportReader::read(const std::string& text, std::vector<ArmatureData*>& out, std::string& error) {
+bool ArmatureExportReader::read(const std::string& text, std::vector<ArmatureData*>& out,
+                                std::string& error) {
     Context cx;
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -282,7 +297,8 @@ bool ArmatureExportReader::read(const std::string& text, std::vector<ArmatureDat
         return false;
     }
     for (auto& p : parsed)
-        out.push_back(new ArmatureData(std::move(p.name), frameRate, std::move(p.bones), std::move(p.movements)));
+        out.push_back(
+            new ArmatureData(std::move(p.name), frameRate, std::move(p.bones), std::move(p.movements)));
     return true;
 }
 

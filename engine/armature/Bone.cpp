@@ -42,7 +42,9 @@ Node* makeDisplay(const DisplayData& d) {
 
 }  // namespace
 
-Bone* Bone::create(Armature* armature, const BoneData* data) { return createAutoreleased<Bone>(armature, data); }
+Bone* Bone::create(Armature* armature, const BoneData* data) {
+    return createAutoreleased<Bone>(armature, data);
+}
 
 bool Bone::init(Armature* armature, const BoneData* data) {
     if (!Node::init() || !data) return false;
@@ -93,8 +95,10 @@ void Bone::takeFromOwner(Node* display) {
     Node* parent = display->getParent();
     if (!parent) return;
     auto* owner = dynamic_cast<Bone*>(parent->getParent());
-    if (owner && owner->_holder == parent) owner->forgetDisplay(display);
-    else display->removeFromParentAndCleanup(false);
+    if (owner && owner->_holder == parent)
+        owner->forgetDisplay(display);
+    else
+        display->removeFromParentAndCleanup(false);
 }
 
 void Bone::forgetDisplay(Node* display) {
@@ -194,7 +198,8 @@ AffineTransform Bone::getNodeToArmatureTransform() const {
 
 AffineTransform Bone::getDisplayToArmatureTransform() const {
     if (!_current) return AffineTransform::IDENTITY;
-    return getNodeToArmatureTransform() * _holder->getNodeToParentTransform() * _current->getNodeToParentTransform();
+    return getNodeToArmatureTransform() * _holder->getNodeToParentTransform() *
+           _current->getNodeToParentTransform();
 }
 
 Rect Bone::getDisplayBoundingBox() const {

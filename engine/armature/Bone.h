@@ -83,13 +83,13 @@ private:
     const BoneData* _data = nullptr;
     Bone* _parentBone = nullptr;
     std::vector<Bone*> _childBones;
-    Node* _holder = nullptr;  // child; holds the shown display
+    Node* _holder = nullptr;       // child; holds the shown display
     std::vector<Node*> _displays;  // retained; an entry may be null
     Node* _current = nullptr;
     int _displayIndex = -1;
     BlendFunc _blend;
     bool _blendSet = false;
-    AffineTransform _rest;         // rest pose in armature space
+    AffineTransform _rest;  // rest pose in armature space
     AffineTransform _restInverse;
 };
 

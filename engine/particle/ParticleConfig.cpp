@@ -30,7 +30,9 @@ bool parseNumber(const pugi::xml_node& node, double& out) {
     return *end == '\0';
 }
 
-bool isNumberElement(const char* name) { return !std::strcmp(name, "real") || !std::strcmp(name, "integer"); }
+bool isNumberElement(const char* name) {
+    return !std::strcmp(name, "real") || !std::strcmp(name, "integer");
+}
 
 bool readValue(const pugi::xml_node& node, Value& v, std::string& error, const std::string& key) {
     const char* name = node.name();
@@ -71,28 +73,32 @@ public:
     bool number(const char* key, float& out, bool required = false) {
         auto it = _values.find(key);
         if (it == _values.end()) return !required || fail(std::string("needs \"") + key + "\"");
-        if (it->second.kind != Value::Kind::Number) return fail(std::string("\"") + key + "\" must be a number");
+        if (it->second.kind != Value::Kind::Number)
+            return fail(std::string("\"") + key + "\" must be a number");
         out = static_cast<float>(it->second.number);
         return true;
     }
     bool integer(const char* key, int& out, bool required = false) {
         float f = static_cast<float>(out);
         if (!number(key, f, required)) return false;
-        if (f != static_cast<float>(static_cast<int>(f))) return fail(std::string("\"") + key + "\" must be whole");
+        if (f != static_cast<float>(static_cast<int>(f)))
+            return fail(std::string("\"") + key + "\" must be whole");
         out = static_cast<int>(f);
         return true;
     }
     bool flag(const char* key, bool& out) {
         auto it = _values.find(key);
         if (it == _values.end()) return true;
-        if (it->second.kind != Value::Kind::Bool) return fail(std::string("\"") + key + "\" must be <true/> or <false/>");
+        if (it->second.kind != Value::Kind::Bool)
+            return fail(std::string("\"") + key + "\" must be <true/> or <false/>");
         out = it->second.flag;
         return true;
     }
     bool text(const char* key, std::string& out) {
         auto it = _values.find(key);
         if (it == _values.end()) return true;
-        if (it->second.kind != Value::Kind::String) return fail(std::string("\"") + key + "\" must be a string");
+        if (it->second.kind != Value::Kind::String)
+            return fail(std::string("\"") + key + "\" must be a string");
         out = it->second.text;
         return true;
     }
@@ -188,14 +194,22 @@ std::optional<ParticleConfig> ParticleConfig::parse(const std::string& text, std
               r.text("positionType", positionType) && r.flag("additive", c.additive) &&
               r.text("texture", c.texture);
     if (ok) {
-        if (c.maxParticles <= 0) ok = r.fail("\"maxParticles\" must be above 0");
-        else if (c.life < 0 || c.lifeVariance < 0) ok = r.fail("\"life\" must be 0 or more");
-        else if (c.emissionRate < 0) ok = r.fail("\"emissionRate\" must be 0 or more");
-        else if (c.duration < 0 && c.duration != -1) ok = r.fail("\"duration\" must be -1 or 0 or more");
-        else if (positionType == "free") c.positionType = ParticlePositionType::Free;
-        else if (positionType == "relative") c.positionType = ParticlePositionType::Relative;
-        else if (positionType == "grouped") c.positionType = ParticlePositionType::Grouped;
-        else ok = r.fail("\"positionType\" must be free, relative or grouped");
+        if (c.maxParticles <= 0)
+            ok = r.fail("\"maxParticles\" must be above 0");
+        else if (c.life < 0 || c.lifeVariance < 0)
+            ok = r.fail("\"life\" must be 0 or more");
+        else if (c.emissionRate < 0)
+            ok = r.fail("\"emissionRate\" must be 0 or more");
+        else if (c.duration < 0 && c.duration != -1)
+            ok = r.fail("\"duration\" must be -1 or 0 or more");
+        else if (positionType == "free")
+            c.positionType = ParticlePositionType::Free;
+        else if (positionType == "relative")
+            c.positionType = ParticlePositionType::Relative;
+        else if (positionType == "grouped")
+            c.positionType = ParticlePositionType::Grouped;
+        else
+            ok = r.fail("\"positionType\" must be free, relative or grouped");
     }
     if (!ok) {
         error = r.error();

@@ -33,12 +33,17 @@ private:
     uint64_t _saved;
 };
 
-float vary(float value, float variance) { return variance == 0 ? value : value + variance * ParticleRandom::spread(); }
+float vary(float value, float variance) {
+    return variance == 0 ? value : value + variance * ParticleRandom::spread();
+}
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 Color4F varyColor(const Color4F& c, const Color4F& v) {
-    return {clamp01(vary(c.r, v.r)), clamp01(vary(c.g, v.g)), clamp01(vary(c.b, v.b)), clamp01(vary(c.a, v.a))};
+    return {clamp01(vary(c.r, v.r)), clamp01(vary(c.g, v.g)), clamp01(vary(c.b, v.b)),
+            clamp01(vary(c.a, v.a))};
 }
 
 std::string folderOf(const std::string& file) {
@@ -83,7 +88,8 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     if (!config->texture.empty()) {
         // Beside the particle file first, then as an asset name.
         std::string beside = folderOf(file) + config->texture;
-        if (fu->isFileExist(beside)) config->texture = beside;
+        if (fu->isFileExist(beside))
+            config->texture = beside;
         else if (!fu->isFileExist(config->texture)) {
             log("particle file \"%s\": texture \"%s\" not found; particles are drawn plain", file.c_str(),
                 config->texture.c_str());
@@ -100,12 +106,15 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
         return false;
     }
     _config = config;
-    if (!config.texture.empty()) assignRetained(_texture, TextureCache::getInstance()->addImage(config.texture));
+    if (!config.texture.empty())
+        assignRetained(_texture, TextureCache::getInstance()->addImage(config.texture));
     _particles.reserve(static_cast<size_t>(config.maxParticles));
     return true;
 }
 
-ParticleSystem::~ParticleSystem() { safeRelease(_texture); }
+ParticleSystem::~ParticleSystem() {
+    safeRelease(_texture);
+}
 
 float ParticleSystem::getEmissionRate() const {
     if (_config.emissionRate > 0) return _config.emissionRate;
@@ -139,18 +148,24 @@ void ParticleSystem::resetSystem() {
 
 Vec2 ParticleSystem::emissionOrigin() const {
     switch (_config.positionType) {
-        case ParticlePositionType::Free: return convertToWorldSpace(Vec2::ZERO);
-        case ParticlePositionType::Relative: return _position;
-        case ParticlePositionType::Grouped: break;
+        case ParticlePositionType::Free:
+            return convertToWorldSpace(Vec2::ZERO);
+        case ParticlePositionType::Relative:
+            return _position;
+        case ParticlePositionType::Grouped:
+            break;
     }
     return Vec2::ZERO;
 }
 
 AffineTransform ParticleSystem::particleToNode() const {
     switch (_config.positionType) {
-        case ParticlePositionType::Free: return getWorldToNodeTransform();
-        case ParticlePositionType::Relative: return getParentToNodeTransform();
-        case ParticlePositionType::Grouped: break;
+        case ParticlePositionType::Free:
+            return getWorldToNodeTransform();
+        case ParticlePositionType::Relative:
+            return getParentToNodeTransform();
+        case ParticlePositionType::Grouped:
+            break;
     }
     return AffineTransform::IDENTITY;
 }
@@ -174,7 +189,8 @@ void ParticleSystem::emit() {
     p.rotationStep = (vary(c.endSpin, c.endSpinVariance) - p.rotation) / p.life;
     double angle = vary(c.angle, c.angleVariance) * M_PI / 180.0;
     float speed = vary(c.speed, c.speedVariance);
-    p.velocity = Vec2(static_cast<float>(std::cos(angle)) * speed, static_cast<float>(std::sin(angle)) * speed);
+    p.velocity =
+        Vec2(static_cast<float>(std::cos(angle)) * speed, static_cast<float>(std::sin(angle)) * speed);
     p.radial = vary(c.radialAcceleration, c.radialAccelerationVariance);
     p.tangential = vary(c.tangentialAcceleration, c.tangentialAccelerationVariance);
     _particles.push_back(p);
@@ -202,8 +218,8 @@ void ParticleSystem::update(float dt) {
         Vec2 accel = radial * p.radial + tangential * p.tangential + _config.gravity;
         p.velocity += accel * dt;
         p.position += p.velocity * dt;
-        p.color = {p.color.r + p.colorStep.r * dt, p.color.g + p.colorStep.g * dt, p.color.b + p.colorStep.b * dt,
-                   p.color.a + p.colorStep.a * dt};
+        p.color = {p.color.r + p.colorStep.r * dt, p.color.g + p.colorStep.g * dt,
+                   p.color.b + p.colorStep.b * dt, p.color.a + p.colorStep.a * dt};
         p.size = std::max(0.0f, p.size + p.sizeStep * dt);
         p.rotation += p.rotationStep * dt;
         ++i;
@@ -216,7 +232,8 @@ void ParticleSystem::update(float dt) {
             ParticleRandom stream;
             float interval = 1.0f / rate;
             _emitCounter += dt;
-            while (_emitCounter >= interval && _particles.size() < static_cast<size_t>(_config.maxParticles)) {
+            while (_emitCounter >= interval &&
+                   _particles.size() < static_cast<size_t>(_config.maxParticles)) {
                 emit();
                 _emitCounter -= interval;
             }
@@ -241,7 +258,8 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, 
     if (_texture) {
         quad.texRect = Rect(Vec2::ZERO, _texture->getContentSize());
         if (_texture->getPixelsWide() > 0)
-            aspect = static_cast<float>(_texture->getPixelsHigh()) / static_cast<float>(_texture->getPixelsWide());
+            aspect =
+                static_cast<float>(_texture->getPixelsHigh()) / static_cast<float>(_texture->getPixelsWide());
     }
     auto channel = [](float v, uint8_t scale) {
         return static_cast<uint8_t>(std::lround(clamp01(v) * static_cast<float>(scale)));
@@ -253,8 +271,8 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, 
         AffineTransform t = base * AffineTransform::translation(p.position.x, p.position.y);
         if (p.rotation != 0) t = t * AffineTransform::rotationDegrees(p.rotation);
         quad.transform = t * AffineTransform::translation(-w / 2, -h / 2);
-        quad.color = Color4B(channel(p.color.r, tint.r), channel(p.color.g, tint.g), channel(p.color.b, tint.b),
-                             channel(p.color.a, opacity));
+        quad.color = Color4B(channel(p.color.r, tint.r), channel(p.color.g, tint.g),
+                             channel(p.color.b, tint.b), channel(p.color.a, opacity));
         renderer->drawQuad(quad);
     }
 }

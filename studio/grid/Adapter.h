@@ -51,7 +51,7 @@ private:
     friend class GridView;
     void append(const std::vector<eng::Node*>& items);
 
-    GridView* _grid = nullptr;  // not retained: the grid retains its adapter and clears this
+    GridView* _grid = nullptr;       // not retained: the grid retains its adapter and clears this
     std::vector<eng::Node*> _items;  // retained
 };
 

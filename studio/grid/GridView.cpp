@@ -32,7 +32,9 @@ GridView* GridView::create(const Size& size) {
     return nullptr;
 }
 
-bool GridView::init() { return initWithSize(Size()); }
+bool GridView::init() {
+    return initWithSize(Size());
+}
 
 bool GridView::initWithSize(const Size& size) {
     if (!Widget::init()) return false;
@@ -47,10 +49,14 @@ bool GridView::initWithSize(const Size& size) {
     addChild(_scroll);
     setContentSize(size);
     setTouchEnabled(true);
+    // The grid scrolls by itself; an enclosing scroll view must not take its drags over.
+    setPropagateTouchEvents(false);
     return true;
 }
 
-Node* GridView::getContainer() const { return _scroll ? _scroll->getInnerContainer() : nullptr; }
+Node* GridView::getContainer() const {
+    return _scroll ? _scroll->getInnerContainer() : nullptr;
+}
 
 void GridView::setContentSize(const Size& size) {
     Widget::setContentSize(size);
@@ -61,7 +67,8 @@ void GridView::setContentSize(const Size& size) {
 
 void GridView::setDirection(int direction, int lines) {
     if (direction != kHorizontal && direction != kVertical) {
-        eng::log("GridView: direction %d is neither 0 (horizontal) nor 1 (vertical); vertical used", direction);
+        eng::log("GridView: direction %d is neither 0 (horizontal) nor 1 (vertical); vertical used",
+                 direction);
         direction = kVertical;
     }
     _direction = direction;
@@ -95,7 +102,9 @@ void GridView::setAdapter(Adapter* adapter) {
     layoutCells(true);
 }
 
-Node* GridView::getItemNode(long index) const { return _adapter ? _adapter->getItem(index) : nullptr; }
+Node* GridView::getItemNode(long index) const {
+    return _adapter ? _adapter->getItem(index) : nullptr;
+}
 
 void GridView::refresh() {
     if (!_adapter) return;
@@ -104,13 +113,17 @@ void GridView::refresh() {
 }
 
 void GridView::scrollToLeftAndTop(float seconds, bool attenuated) {
-    if (isVertical()) _scroll->scrollToTop(seconds, attenuated);
-    else _scroll->scrollToLeft(seconds, attenuated);
+    if (isVertical())
+        _scroll->scrollToTop(seconds, attenuated);
+    else
+        _scroll->scrollToLeft(seconds, attenuated);
 }
 
 void GridView::scrollToRightAndBottom(float seconds, bool attenuated) {
-    if (isVertical()) _scroll->scrollToBottom(seconds, attenuated);
-    else _scroll->scrollToRight(seconds, attenuated);
+    if (isVertical())
+        _scroll->scrollToBottom(seconds, attenuated);
+    else
+        _scroll->scrollToRight(seconds, attenuated);
 }
 
 void GridView::replaceCells(const std::vector<Node*>& old, const std::vector<Node*>& now) {
@@ -145,8 +158,10 @@ void GridView::layoutCells(bool fromStart) {
     auto extent = [](long count, float cell, float space) {
         return count > 0 ? static_cast<float>(count) * cell + static_cast<float>(count - 1) * space : 0.0f;
     };
-    if (isVertical()) _scroll->setInnerContainerSize(Size(view.width, extent(along, cellH, _vSpace)));
-    else _scroll->setInnerContainerSize(Size(extent(along, cellW, _hSpace), view.height));
+    if (isVertical())
+        _scroll->setInnerContainerSize(Size(view.width, extent(along, cellH, _vSpace)));
+    else
+        _scroll->setInnerContainerSize(Size(extent(along, cellW, _hSpace), view.height));
     const Size inner = _scroll->getInnerContainerSize();
 
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -169,8 +184,10 @@ void GridView::layoutCells(bool fromStart) {
         cells[i]->setPosition(centre + fromBoxCentre);
     }
     if (fromStart) {
-        if (isVertical()) _scroll->jumpToTop();
-        else _scroll->jumpToLeft();
+        if (isVertical())
+            _scroll->jumpToTop();
+        else
+            _scroll->jumpToLeft();
     }
 }
 
@@ -179,7 +196,8 @@ Node* GridView::cellAt(const Vec2& worldPoint) const {
     if (!_adapter || !container) return nullptr;
     Vec2 local = container->convertToNodeSpace(worldPoint);
     for (Node* cell : _adapter->getDatas())
-        if (cell->getParent() == container && cell->isVisible() && cell->getBoundingBox().containsPoint(local))
+        if (cell->getParent() == container && cell->isVisible() &&
+            cell->getBoundingBox().containsPoint(local))
             return cell;
     return nullptr;
 }
@@ -203,7 +221,7 @@ void GridView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
     if (touch != _activeTouch) return;
     eng::RefGuard self(this);
     Widget::onTouchMoved(touch, event);
-    // An enclosing scroll view may have taken the touch over.
+    // Someone may have cancelled the touch (cancelTouch) from a callback.
     if (_touchCancelled || touch != _activeTouch) return;
     Vec2 delta = touch->getDelta();
     _travel += delta.length();
@@ -212,8 +230,10 @@ void GridView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
         _scrolling = true;
         finishPress(false);
     }
-    if (isVertical()) delta.x = 0;
-    else delta.y = 0;
+    if (isVertical())
+        delta.x = 0;
+    else
+        delta.y = 0;
     _scroll->setInnerContainerPosition(_scroll->getInnerContainerPosition() + delta);
 }
 

@@ -4,7 +4,8 @@
 
 namespace studio {
 
-IAPAdapter::IAPAdapter(GridView* grid, const std::string& chooseImage) : Adapter(grid), _chooseImage(chooseImage) {}
+IAPAdapter::IAPAdapter(GridView* grid, const std::string& chooseImage)
+    : Adapter(grid), _chooseImage(chooseImage) {}
 
 void IAPAdapter::setData(const std::vector<eng::Node*>& items, const std::string& groupKey) {
     _groupKey = groupKey;
@@ -12,7 +13,9 @@ void IAPAdapter::setData(const std::vector<eng::Node*>& items, const std::string
     setDatas(items);
 }
 
-void IAPAdapter::defaultChoose() { setChoose(getChoose()); }
+void IAPAdapter::defaultChoose() {
+    setChoose(getChoose());
+}
 
 void IAPAdapter::setChoose(long index) {
     _choices[_groupKey] = index;
@@ -23,8 +26,10 @@ void IAPAdapter::setChoose(long index) {
 }
 
 void IAPAdapter::setChoose(const std::string& groupKey, long index) {
-    if (groupKey == _groupKey) setChoose(index);
-    else _choices[groupKey] = index;
+    if (groupKey == _groupKey)
+        setChoose(index);
+    else
+        _choices[groupKey] = index;
 }
 
 long IAPAdapter::getChoose(const std::string& groupKey) const {

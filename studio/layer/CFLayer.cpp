@@ -5,7 +5,9 @@
 
 namespace studio {
 
-CFLayer* CFLayer::create() { return eng::createAutoreleased<CFLayer>(); }
+CFLayer* CFLayer::create() {
+    return eng::createAutoreleased<CFLayer>();
+}
 
 bool CFLayer::init() {
     if (!eng::Layer::init()) return false;
@@ -25,16 +27,22 @@ void addTo(eng::Layer* part, const char* what, eng::Node* node, int z, int tag) 
         eng::log("CFLayer::%s: the layer was not initialised; node ignored", what);
         return;
     }
-    if (tag == eng::kInvalidTag) part->addChild(node, z);
-    else part->addChild(node, z, tag);
+    if (tag == eng::kInvalidTag)
+        part->addChild(node, z);
+    else
+        part->addChild(node, z, tag);
 }
 }  // namespace
 
-void CFLayer::addToBgLayer(eng::Node* node, int z, int tag) { addTo(_bgLayer, "addToBgLayer", node, z, tag); }
+void CFLayer::addToBgLayer(eng::Node* node, int z, int tag) {
+    addTo(_bgLayer, "addToBgLayer", node, z, tag);
+}
 void CFLayer::addToContentLayer(eng::Node* node, int z, int tag) {
     addTo(_contentLayer, "addToContentLayer", node, z, tag);
 }
-void CFLayer::addToUILayer(eng::Node* node, int z, int tag) { addTo(_uiLayer, "addToUILayer", node, z, tag); }
+void CFLayer::addToUILayer(eng::Node* node, int z, int tag) {
+    addTo(_uiLayer, "addToUILayer", node, z, tag);
+}
 
 void CFLayer::onEnter() {
     // Before the children enter, so that a layer inside this one (a button bar) is newer.

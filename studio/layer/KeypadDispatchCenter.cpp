@@ -10,7 +10,9 @@
 
 namespace studio {
 
-KeypadDelegate::~KeypadDelegate() { KeypadDispatchCenter::getInstance()->removeDelegate(this); }
+KeypadDelegate::~KeypadDelegate() {
+    KeypadDispatchCenter::getInstance()->removeDelegate(this);
+}
 
 KeypadDispatchCenter* KeypadDispatchCenter::getInstance() {
     static KeypadDispatchCenter center;

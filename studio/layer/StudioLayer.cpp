@@ -97,7 +97,9 @@ void StudioLayer::playTimeline(const std::string& name, bool loop) {
     if (_timeline) _timeline->play(name, loop);
 }
 
-bool StudioLayer::isTimelinePlaying() const { return _timeline && _timeline->isPlaying(); }
+bool StudioLayer::isTimelinePlaying() const {
+    return _timeline && _timeline->isPlaying();
+}
 
 Widget* StudioLayer::findViewByName(Node* root, const std::string& name, const ButtonCallback& callback) {
     if (!root) return nullptr;
@@ -112,7 +114,8 @@ Widget* StudioLayer::findViewByName(const std::string& name, const ButtonCallbac
 
 void StudioLayer::playWidgetAudio(Node* widget) {
     if (!widget) return;
-    auto* audio = dynamic_cast<eng::ui::AudioComponent*>(widget->findDescendantByName(widget->getName() + "_Audio"));
+    auto* audio =
+        dynamic_cast<eng::ui::AudioComponent*>(widget->findDescendantByName(widget->getName() + "_Audio"));
     if (!audio || audio->getFile().empty() || !CMAudioUtil::getAudioState()) return;
     CMAudioUtil::playEffect(audio->getFile(), audio->isLoop());
 }
@@ -122,14 +125,15 @@ void StudioLayer::setClickForBtns(Node* root, const ButtonCallback& callback) {
     forEachInTree(root, [&](Node* node) {
         auto* button = dynamic_cast<Button*>(node);
         if (!button) return;
-        StudioLayer* self = this;
-        button->addTouchEventListener([alive, callback, self](eng::Ref* sender, Widget::TouchEventType type) {
+        button->addTouchEventListener([alive, callback](eng::Ref* sender, Widget::TouchEventType type) {
             auto layer = alive.lock();
-            StudioLayer* raw = reinterpret_cast<StudioLayer*>(alive.lock().get());
-            (void)raw;
+            if (!layer || !*layer) return;
+            eng::RefGuard keep(*layer);
             if (type == Widget::TouchEventType::ENDED) playWidgetAudio(dynamic_cast<Node*>(sender));
-            if (callback) callback(sender, type);
-            else self->onButtonClick(sender, type);
+            if (callback)
+                callback(sender, type);
+            else
+                (*layer)->onButtonClick(sender, type);
         });
     });
 }
@@ -144,8 +148,10 @@ void StudioLayer::setClickForCheckBoxs(Node* root, const CheckBoxCallback& callb
             if (!layer || !*layer) return;
             eng::RefGuard keep(*layer);
             playWidgetAudio(dynamic_cast<Node*>(sender));
-            if (callback) callback(sender, type);
-            else (*layer)->onCheckBoxClick(sender, type);
+            if (callback)
+                callback(sender, type);
+            else
+                (*layer)->onCheckBoxClick(sender, type);
         });
     });
 }

@@ -74,9 +74,9 @@ protected:
     // Plays the "<name>_Audio" sound of the widget, if it has one and sound is on.
     static void playWidgetAudio(eng::Node* widget);
 
-    eng::ui::Widget* _root = nullptr;          // retained
-    eng::ui::Timeline* _timeline = nullptr;    // retained
-    eng::Sprite* _background = nullptr;        // retained; a child of the background layer
+    eng::ui::Widget* _root = nullptr;        // retained
+    eng::ui::Timeline* _timeline = nullptr;  // retained
+    eng::Sprite* _background = nullptr;      // retained; a child of the background layer
 
 private:
     // Wiring holds this rather than the layer: a separately loaded tree may outlive it.

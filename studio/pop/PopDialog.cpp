@@ -21,7 +21,9 @@ namespace {
 // Dims what lies beneath while the dialog is up.
 const eng::Color4B kBackdrop(0, 0, 0, 150);
 
-bool startsWith(const std::string& s, const char* head) { return s.rfind(head, 0) == 0; }
+bool startsWith(const std::string& s, const char* head) {
+    return s.rfind(head, 0) == 0;
+}
 }  // namespace
 
 void PopDialog::showInNode(Node* parent, const std::string& textKey, std::function<void()> confirm, Node*,
@@ -65,7 +67,8 @@ bool PopDialog::build(const std::string& textKey, const std::string& layoutFile)
     std::string text, folder;
     if (!eng::ui::LayoutReader::readDocument(layoutFile, text, folder)) return false;
     Widget* root = eng::ui::LayoutReader::loadNodeFromString(text, layoutFile, folder);
-    eng::ui::Timeline* timeline = root ? eng::ui::LayoutReader::loadTimelineFromString(text, layoutFile) : nullptr;
+    eng::ui::Timeline* timeline =
+        root ? eng::ui::LayoutReader::loadTimelineFromString(text, layoutFile) : nullptr;
     if (!root || !timeline) return false;
     _root = root;
     _root->setContentSize(eng::Director::getInstance()->getVisibleSize());
@@ -100,8 +103,9 @@ void PopDialog::wire(const char* buttonName, std::function<void()> action) {
         if (type != Widget::TouchEventType::ENDED || _closed) return;
         // Closed before the action runs: the action may route away, clear dialogs or open a
         // new one. The dialog lives until the action has returned.
-        if (action) action();
+        eng::RefGuard keep(this);
         close();
+        if (action) action();
     });
 }
 

@@ -48,7 +48,8 @@ std::set<std::string> manifestPictures() {
             for (const auto& partial : done)
                 for (const auto& v : values) {
                     std::string n = partial;
-                    for (size_t at; (at = n.find("{" + var + "}")) != std::string::npos;) n.replace(at, var.size() + 2, v);
+                    for (size_t at; (at = n.find("{" + var + "}")) != std::string::npos;)
+                        n.replace(at, var.size() + 2, v);
                     next.push_back(n);
                 }
             done = std::move(next);
@@ -57,7 +58,8 @@ std::set<std::string> manifestPictures() {
     };
     for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
         std::string file = entry.path().string();
-        bool inManifest = entry.path().parent_path().filename() == "manifest" && entry.path().extension() == ".json";
+        bool inManifest =
+            entry.path().parent_path().filename() == "manifest" && entry.path().extension() == ".json";
         if (!inManifest && file.find(".manifest.json") == std::string::npos) continue;
         auto doc = nlohmann::json::parse(std::ifstream(entry.path()), nullptr, false);
         if (!doc.is_object() || !doc.contains("pictures")) continue;
@@ -70,7 +72,8 @@ std::set<std::string> manifestPictures() {
 std::vector<std::string> filesUnder(const std::string& folder, const std::string& extension) {
     std::vector<std::string> out;
     for (const auto& entry : fs::recursive_directory_iterator(kAssets / folder))
-        if (entry.path().extension() == extension) out.push_back(fs::relative(entry.path(), kAssets).string());
+        if (entry.path().extension() == extension)
+            out.push_back(fs::relative(entry.path(), kAssets).string());
     return out;
 }
 
@@ -150,12 +153,16 @@ void expectBlank(Armature* a, const std::string& bone) {
 
 std::vector<ExportCase> exportCases() {
     std::vector<ExportCase> cases;
-    const float rects[4][4] = {{-100, -120, 180, 450}, {-100, 0, 200, 450}, {-100, 0, 200, 400}, {-100, 0, 200, 370}};
+    const float rects[4][4] = {
+        {-100, -120, 180, 450}, {-100, 0, 200, 450}, {-100, 0, 200, 400}, {-100, 0, 200, 370}};
     for (int i = 1; i <= 4; ++i) {
         std::string n = std::to_string(i);
         std::array<float, 4> r{rects[i - 1][0], rects[i - 1][1], rects[i - 1][2], rects[i - 1][3]};
         cases.push_back({"studio/animation/home/model_" + n + "/Velloran_model" + n + ".ExportJson",
-                         "Velloran_model" + n, {{"1", 1}, {"2", 0}}, {}, [r](Armature* a) {
+                         "Velloran_model" + n,
+                         {{"1", 1}, {"2", 0}},
+                         {},
+                         [r](Armature* a) {
                              // The figure fills the game's touch rectangle.
                              Rect box = a->getArmatureBox();
                              EXPECT_NEAR(box.getMinX(), r[0], 1);
@@ -164,61 +171,83 @@ std::vector<ExportCase> exportCases() {
                              EXPECT_NEAR(box.size.height, r[3], 1);
                          }});
         cases.push_back({"studio/animation/crown/model_" + n + "/Velloran_model" + n + ".ExportJson",
-                         "Velloran_model" + n, {{"2", 0}, {"1", 1}}, {"crown"}, [](Armature* a) {
+                         "Velloran_model" + n,
+                         {{"2", 0}, {"1", 1}},
+                         {"crown"},
+                         [](Armature* a) {
                              EXPECT_NE(dynamic_cast<Sprite*>(a->getBone("crown")->getDisplay(0)), nullptr);
                          }});
     }
     cases.push_back({"studio/animation/map/map_bg7.ExportJson", "map_bg7", {{"", 1}}, {}, nullptr});
-    cases.push_back({"studio/animation/rewarding/PLUX_1050_reward.ExportJson", "PLUX_1050_reward",
-                     {{"reward_in", 0}, {"reward_stand by", 1}, {"reward_down", 0}}, {"reward"}, [](Armature* a) {
+    cases.push_back({"studio/animation/rewarding/PLUX_1050_reward.ExportJson",
+                     "PLUX_1050_reward",
+                     {{"reward_in", 0}, {"reward_stand by", 1}, {"reward_down", 0}},
+                     {"reward"},
+                     [](Armature* a) {
                          Rect box = a->getArmatureBox();  // the tap area: about the present, centred
                          EXPECT_GT(box.size.width, 100);
                          EXPECT_NEAR(box.getMidX(), 0, 1);
                          EXPECT_NEAR(box.getMidY(), 0, 1);
-                         EXPECT_NE(dynamic_cast<Sprite*>(a->getBone("reward")->getDisplayRenderNode()), nullptr);
+                         EXPECT_NE(dynamic_cast<Sprite*>(a->getBone("reward")->getDisplayRenderNode()),
+                                   nullptr);
                      }});
     cases.push_back(
-        {"studio/animation/spa/PLUX_Spa.ExportJson", "PLUX_Spa", {{"", -1}, {"Animation1", 0}},
-         join({{"h_eye_2", "h_eye_1", "towel_on_hair1", "h_close_eye", "brow", "h_model1", "fur_1", "fur_2",
-                "dark_circles_1", "h_eye", "eye_mask_1", "eye_mask_2", "facial_scrub", "facial_mask", "cream",
-                "facial_dullness", "dry_hair1", "wet_hair", "water_drop", "red_eye1", "red_eye2", "h_eyelash"},
-               numbered("doudou_", 1, 3), numbered("pimple_marks_", 1, 3)}),
+        {"studio/animation/spa/PLUX_Spa.ExportJson",
+         "PLUX_Spa",
+         {{"", -1}, {"Animation1", 0}},
+         join(
+             {{"h_eye_2",      "h_eye_1",     "towel_on_hair1", "h_close_eye",     "brow",       "h_model1",
+               "fur_1",        "fur_2",       "dark_circles_1", "h_eye",           "eye_mask_1", "eye_mask_2",
+               "facial_scrub", "facial_mask", "cream",          "facial_dullness", "dry_hair1",  "wet_hair",
+               "water_drop",   "red_eye1",    "red_eye2",       "h_eyelash"},
+              numbered("doudou_", 1, 3),
+              numbered("pimple_marks_", 1, 3)}),
          [](Armature* a) {
              for (int n = 1; n <= 3; ++n)
-                 EXPECT_EQ(a->getBone("pimple_marks_" + std::to_string(n))->getDisplayRenderNode()->getOpacity(), 0);
+                 EXPECT_EQ(
+                     a->getBone("pimple_marks_" + std::to_string(n))->getDisplayRenderNode()->getOpacity(),
+                     0);
              for (const char* b : {"eye_mask_1", "eye_mask_2", "h_model1", "h_close_eye"})
                  EXPECT_NE(dynamic_cast<Sprite*>(a->getBone(b)->getDisplayRenderNode()), nullptr) << b;
              a->getAnimation()->playWithIndex(0);
              a->getAnimation()->update(1.0f / 60);
              EXPECT_EQ(a->getBone("h_close_eye")->getDisplayRenderNode(), nullptr);  // movement 0 hides it
          }});
-    cases.push_back({"studio/animation/makeup/PLUX_MakeUp.ExportJson", "PLUX_MakeUp", {{"", -1}},
-                     {"h_close_eye1", "rouge", "eyeliner_0", "eyeliner_1", "eyelash_1", "eyelash_2", "h_eyelash",
-                      "blusher_1", "blusher_2", "eye_shadow_1", "eye_shadow_2", "headwear_1", "earings_1",
-                      "necklace_1", "h_white_eye", "hair_1", "h_eye_1", "h_model1", "lip_gross", "brow_1", "face_1"},
-                     [](Armature* a) {
-                         for (const char* b : {"eyeliner_0", "brow_1", "lip_gross"}) expectBlank(a, b);
-                     }});
     cases.push_back(
-        {"studio/animation/dress/plux_dressup.ExportJson", "plux_dressup", {{"", -1}},
-         join({{"f_close_eye", "eye_shadow", "make", "f_brow", "f_model", "f_eye", "hair_1", "rouge", "h_eye_1",
-                "brow_1", "face_1", "headwear_1", "necklace_1", "earings_1", "top_1", "bottom_1", "gloves_1",
-                "stocking_1", "accessories_1", "dress_1", "shoes_1"},
-               {"hair_1_m", "headwear_1_m", "necklace_1_m", "earings_1_m", "dress_1_m", "top_1_m", "bottom_1_m",
-                "gloves_1_m", "stocking_1_m", "shoes_1_m", "accessories_1_m"}}),
+        {"studio/animation/makeup/PLUX_MakeUp.ExportJson",
+         "PLUX_MakeUp",
+         {{"", -1}},
+         {"h_close_eye1", "rouge",      "eyeliner_0",  "eyeliner_1",   "eyelash_1",    "eyelash_2",
+          "h_eyelash",    "blusher_1",  "blusher_2",   "eye_shadow_1", "eye_shadow_2", "headwear_1",
+          "earings_1",    "necklace_1", "h_white_eye", "hair_1",       "h_eye_1",      "h_model1",
+          "lip_gross",    "brow_1",     "face_1"},
          [](Armature* a) {
-             for (const char* b : {"make", "eye_shadow"}) {
-                 const BoneData* rest = a->getBone(b)->getBoneData();
-                 EXPECT_EQ(rest->parent, -1) << b;  // the skin helper's rest point is armature space
-                 EXPECT_GT(rest->y, 300) << b;      // at the face
-             }
-             for (const char* b : {"dress_1", "shoes_1"}) EXPECT_NE(a->getBone(b)->getDisplayRenderNode(), nullptr);
-             Rect box = a->getArmatureBox();  // the photo's hit rectangle covers the figure
-             EXPECT_NEAR(box.getMinX(), -100, 1);
-             EXPECT_NEAR(box.getMinY(), 0, 1);
-             EXPECT_NEAR(box.size.width, 200, 1);
-             EXPECT_NEAR(box.size.height, 400, 1);
+             for (const char* b : {"eyeliner_0", "brow_1", "lip_gross"}) expectBlank(a, b);
          }});
+    cases.push_back({"studio/animation/dress/plux_dressup.ExportJson",
+                     "plux_dressup",
+                     {{"", -1}},
+                     join({{"f_close_eye",   "eye_shadow", "make",    "f_brow",   "f_model",  "f_eye",
+                            "hair_1",        "rouge",      "h_eye_1", "brow_1",   "face_1",   "headwear_1",
+                            "necklace_1",    "earings_1",  "top_1",   "bottom_1", "gloves_1", "stocking_1",
+                            "accessories_1", "dress_1",    "shoes_1"},
+                           {"hair_1_m", "headwear_1_m", "necklace_1_m", "earings_1_m", "dress_1_m", "top_1_m",
+                            "bottom_1_m", "gloves_1_m", "stocking_1_m", "shoes_1_m", "accessories_1_m"}}),
+                     [](Armature* a) {
+                         for (const char* b : {"make", "eye_shadow"}) {
+                             const BoneData* rest = a->getBone(b)->getBoneData();
+                             EXPECT_EQ(rest->parent, -1)
+                                 << b;                      // the skin helper's rest point is armature space
+                             EXPECT_GT(rest->y, 300) << b;  // at the face
+                         }
+                         for (const char* b : {"dress_1", "shoes_1"})
+                             EXPECT_NE(a->getBone(b)->getDisplayRenderNode(), nullptr);
+                         Rect box = a->getArmatureBox();  // the photo's hit rectangle covers the figure
+                         EXPECT_NEAR(box.getMinX(), -100, 1);
+                         EXPECT_NEAR(box.getMinY(), 0, 1);
+                         EXPECT_NEAR(box.size.width, 200, 1);
+                         EXPECT_NEAR(box.size.height, 400, 1);
+                     }});
     cases.push_back({"studio/animation/teacher/teacher.ExportJson", "teacher", {{"", -1}}, {}, nullptr});
     cases.push_back({"studio/animation/hidd/mini1.ExportJson", "mini1", {{"", 0}}, {}, nullptr});
     return cases;
@@ -228,7 +257,8 @@ TEST_F(PackDocuments, EveryArmatureExportLoadsWithItsBonesMovementsAndPictures) 
     auto cases = exportCases();
     std::set<std::string> listed;
     for (const auto& c : cases) listed.insert(c.file);
-    for (const auto& file : filesUnder("studio/animation", ".ExportJson")) EXPECT_TRUE(listed.count(file)) << file;
+    for (const auto& file : filesUnder("studio/animation", ".ExportJson"))
+        EXPECT_TRUE(listed.count(file)) << file;
 
     auto* manager = ArmatureDataManager::getInstance();
     for (const auto& c : cases) {
@@ -260,19 +290,32 @@ TEST_F(PackDocuments, EveryArmatureExportLoadsWithItsBonesMovementsAndPictures) 
 TEST_F(PackDocuments, EveryParticleFileLoadsAndBurstsThatRemoveThemselvesEnd) {
     // true: auto-removed without a duration from the game, so the file's own must end.
     const std::pair<std::string, bool> files[] = {
-        {"content/bg/loading/loading.plist", false}, {"particle/signature.plist", false},
-        {"particle/map_star.plist", false},          {"particle/map_enter.plist", false},
-        {"particle/reward_particle_bomb.plist", true}, {"particle/finish.plist", false},
-        {"particle/dress.plist", true},               {"particle/particle1.plist", false},
-        {"particle/particle2.plist", false},          {"particle/particle3.plist", false},
-        {"particle/particle4.plist", false},          {"particle/particle5.plist", false},
-        {"particle/particle6.plist", false},          {"particle/photo_prince.plist", false},
-        {"particle/photo_photo.plist", true},         {"particle/hidd_find.plist", false},
-        {"particle/hidd_get.plist", false},           {"particle/mini2_put.plist", false},
-        {"particle/mini2_done.plist", false},         {"particle/mini2_drill1.plist", true},
-        {"particle/mini2_drill2.plist", true},        {"particle/mini2_fragment1.plist", true},
-        {"particle/mini2_fragment2.plist", true},     {"particle/mini2_hint.plist", false},
-        {"particle/mini2_finish.plist", false},       {"particle/tool_loop.plist", false},
+        {"content/bg/loading/loading.plist", false},
+        {"particle/signature.plist", false},
+        {"particle/map_star.plist", false},
+        {"particle/map_enter.plist", false},
+        {"particle/reward_particle_bomb.plist", true},
+        {"particle/finish.plist", false},
+        {"particle/dress.plist", true},
+        {"particle/particle1.plist", false},
+        {"particle/particle2.plist", false},
+        {"particle/particle3.plist", false},
+        {"particle/particle4.plist", false},
+        {"particle/particle5.plist", false},
+        {"particle/particle6.plist", false},
+        {"particle/photo_prince.plist", false},
+        {"particle/photo_photo.plist", true},
+        {"particle/hidd_find.plist", false},
+        {"particle/hidd_get.plist", false},
+        {"particle/mini2_put.plist", false},
+        {"particle/mini2_done.plist", false},
+        {"particle/mini2_drill1.plist", true},
+        {"particle/mini2_drill2.plist", true},
+        {"particle/mini2_fragment1.plist", true},
+        {"particle/mini2_fragment2.plist", true},
+        {"particle/mini2_hint.plist", false},
+        {"particle/mini2_finish.plist", false},
+        {"particle/tool_loop.plist", false},
         {"particle/tool_burst.plist", true},
     };
     std::set<std::string> listed;

@@ -91,7 +91,9 @@ protected:
     // Records every movement event of the armature.
     void record(Armature* a) {
         a->getAnimation()->setMovementEventCallFunc(
-            [this](Armature*, MovementEventType type, const std::string& id) { events.emplace_back(type, id); });
+            [this](Armature*, MovementEventType type, const std::string& id) {
+                events.emplace_back(type, id);
+            });
     }
 
     fs::path dir;
@@ -180,7 +182,8 @@ TEST_F(ArmatureTest, MalformedExportsGiveOneLogLineAndNoArmature) {
         {"parent after its child", bone + R"({"name": "c", "parent": "p"}, {"name": "p"}]}]})"},
         {"bone twice", bone + R"({"name": "b"}, {"name": "b"}]}]})"},
         {"display neither picture nor size", bone + R"({"name": "b", "displays": [{}]}]}]})"},
-        {"display index past the list", bone + R"({"name": "b", "display": 1, "displays": [{"size": [1, 1]}]}]}]})"},
+        {"display index past the list",
+         bone + R"({"name": "b", "display": 1, "displays": [{"size": [1, 1]}]}]}]})"},
         {"unknown blend", bone + R"({"name": "b", "displays": [{"size": [1, 1], "blend": "glow"}]}]}]})"},
         {"movement without loop flag", move + R"({"name": "m", "duration": 5}]}]})"},
         {"negative duration", move + R"({"name": "m", "duration": -1, "loop": true}]}]})"},
@@ -218,9 +221,9 @@ TEST_F(ArmatureTest, LoopFlagsDecideCompleteOrLoopComplete) {
         std::vector<MovementEventType> expected;
     };
     const Case cases[] = {
-        {"wave", -1, {START, COMPLETE}},                               // the export says once
-        {"walk", -1, {START, LOOP_COMPLETE, LOOP_COMPLETE}},           // the export says looping
-        {"walk", 0, {START, COMPLETE}},                                // forced once
+        {"wave", -1, {START, COMPLETE}},                      // the export says once
+        {"walk", -1, {START, LOOP_COMPLETE, LOOP_COMPLETE}},  // the export says looping
+        {"walk", 0, {START, COMPLETE}},                       // forced once
         {"wave", 1, {START, LOOP_COMPLETE, LOOP_COMPLETE, LOOP_COMPLETE, LOOP_COMPLETE}},  // forced looping
     };
     for (const Case& c : cases) {
@@ -242,9 +245,8 @@ TEST_F(ArmatureTest, EventsComeFromTheUpdateNeverFromPlay) {
     Armature* a = hero();
     scene->addChild(a);
     std::vector<std::string> first;
-    a->getAnimation()->setMovementEventCallFunc([&](Armature*, MovementEventType, const std::string& id) {
-        first.push_back(id);
-    });
+    a->getAnimation()->setMovementEventCallFunc(
+        [&](Armature*, MovementEventType, const std::string& id) { first.push_back(id); });
     a->getAnimation()->play("wave");
     a->getAnimation()->play("walk");
     record(a);  // set after play, and replacing the first callback
@@ -257,29 +259,31 @@ TEST_F(ArmatureTest, EventsComeFromTheUpdateNeverFromPlay) {
 TEST_F(ArmatureTest, PlayInsideACompleteEventStartsTheNextMovement) {
     Armature* a = hero();
     scene->addChild(a);
-    a->getAnimation()->setMovementEventCallFunc([&](Armature* arm, MovementEventType type, const std::string& id) {
-        events.emplace_back(type, id);
-        if (type == COMPLETE && id == "wave") {
-            arm->getAnimation()->play("walk");
-            arm->removeFromParent();  // the scene held the last reference; the update keeps it alive
-            scene->addChild(arm);
-        }
-    });
+    a->getAnimation()->setMovementEventCallFunc(
+        [&](Armature* arm, MovementEventType type, const std::string& id) {
+            events.emplace_back(type, id);
+            if (type == COMPLETE && id == "wave") {
+                arm->getAnimation()->play("walk");
+                arm->removeFromParent();  // the scene held the last reference; the update keeps it alive
+                scene->addChild(arm);
+            }
+        });
     a->getAnimation()->play("wave");
     frames(6);
     EXPECT_EQ(events.back(), Event(COMPLETE, "wave"));
     frames(10);
-    EXPECT_EQ(events, (std::vector<Event>{{START, "wave"}, {COMPLETE, "wave"}, {START, "walk"},
-                                          {LOOP_COMPLETE, "walk"}}));
+    EXPECT_EQ(events, (std::vector<Event>{
+                          {START, "wave"}, {COMPLETE, "wave"}, {START, "walk"}, {LOOP_COMPLETE, "walk"}}));
 }
 
 TEST_F(ArmatureTest, PlayInsideAStartEventDropsTheOldMovementsLaterEvents) {
     Armature* a = hero();
     scene->addChild(a);
-    a->getAnimation()->setMovementEventCallFunc([&](Armature* arm, MovementEventType type, const std::string& id) {
-        events.emplace_back(type, id);
-        if (type == START && id == "tap") arm->getAnimation()->play("wave");
-    });
+    a->getAnimation()->setMovementEventCallFunc(
+        [&](Armature* arm, MovementEventType type, const std::string& id) {
+            events.emplace_back(type, id);
+            if (type == START && id == "tap") arm->getAnimation()->play("wave");
+        });
     a->getAnimation()->play("tap");  // one frame long: its START and COMPLETE share an update
     frames(2);
     EXPECT_EQ(events, (std::vector<Event>{{START, "tap"}, {START, "wave"}}));
@@ -310,7 +314,7 @@ TEST_F(ArmatureTest, KeyframesNeverOverwriteWhatCodeSetOnADisplay) {
     EXPECT_EQ(a->getBone("face")->getDisplayIndex(), -1);  // the frame-0 key
     frames(2);
     EXPECT_EQ(a->getBone("face")->getDisplayRenderNode(), face);  // the frame-2 key
-    a->getBone("face")->changeDisplayWithIndex(-1, true);  // code's choice between keys holds
+    a->getBone("face")->changeDisplayWithIndex(-1, true);         // code's choice between keys holds
     frames(5);
     EXPECT_EQ(a->getBone("face")->getDisplayIndex(), -1);
     a->getBone("face")->changeDisplayWithIndex(0, true);
@@ -394,7 +398,8 @@ TEST_F(ArmatureTest, SkinScaledByTheGameHelperSitsOnItsBoneAndFollowsIt) {
         const BoneData* rest = bone->getBoneData();
         float side = 512 * s * c.restScale;
         expectRect(bone->getDisplayBoundingBox(), rest->x - side / 2, rest->y - side / 2, side, side);
-        expectRect(bone->getDisplayWorldBoundingBox(), 320 + rest->x - side / 2, 100 + rest->y - side / 2, side, side);
+        expectRect(bone->getDisplayWorldBoundingBox(), 320 + rest->x - side / 2, 100 + rest->y - side / 2,
+                   side, side);
         a->removeFromParent();
     }
     // Moved by a movement, the skin moves with its bone, one for one.
@@ -481,8 +486,8 @@ TEST_F(ArmatureTest, DisplaysAreDrawnInBoneOrderWhereTheirBoxesAre) {
         const uint8_t* p = &px[static_cast<size_t>(((h - 1 - y) * w + x) * 4)];
         return Color4B(p[0], p[1], p[2], p[3]);
     };
-    EXPECT_EQ(at(300, 320), Color4B(255, 0, 0, 255));  // body
-    EXPECT_EQ(at(320, 400), Color4B(0, 0, 255, 255));  // hand, over the body
+    EXPECT_EQ(at(300, 320), Color4B(255, 0, 0, 255));       // body
+    EXPECT_EQ(at(320, 400), Color4B(0, 0, 255, 255));       // hand, over the body
     EXPECT_EQ(at(350 + 60, 550), Color4B(0, 255, 0, 255));  // skin: 144 wide about (350, 550)
     EXPECT_EQ(at(350 + 80, 550), Color4B(0, 0, 0, 255));
 }

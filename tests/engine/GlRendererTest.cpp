@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +21,7 @@ using namespace eng;
 using gltest::near;
 using gltest::Picture;
 
-// The system's D-Bus library keeps allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
-
-// Mesa's driver and EGL libraries are unloaded when the video subsystem quits; their
-// allocations would then be reported as leaks of an unknown module. Keeping them loaded lets
-// the leak checker see whose they are. Done just before GL starts, so other tests skip the cost.
-void pinGlDriver() {
-    std::vector<std::string> dirs;
-    if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) dirs.emplace_back(env);
-    for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
-                          "/usr/lib/dri"})
-        dirs.emplace_back(d);
-    for (const auto& d : dirs)
-        if (dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
-    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
 
 std::unique_ptr<GlRenderer> g_gl;
 std::string g_glError;
@@ -63,7 +43,6 @@ public:
 GlRenderer* gltest::sharedGlRenderer(std::string& whyNot) {
     if (!g_glTried) {
         g_glTried = true;
-        pinGlDriver();
         auto r = std::make_unique<GlRenderer>();
         if (r->initHeadless(g_glError)) g_gl = std::move(r);
     }

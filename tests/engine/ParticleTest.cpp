@@ -31,7 +31,8 @@ public:
 };
 
 std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+           "</dict></plist>";
 }
 
 // One still particle a frame until ten live, each living `life` seconds.
@@ -66,7 +67,9 @@ protected:
         scene->visit(&recorder, AffineTransform::IDENTITY, 255);
         return recorder.quads;
     }
-    static Vec2 centre(const DrawQuad& q) { return q.transform.apply(Vec2(q.size.width / 2, q.size.height / 2)); }
+    static Vec2 centre(const DrawQuad& q) {
+        return q.transform.apply(Vec2(q.size.width / 2, q.size.height / 2));
+    }
 
     fs::path dir;
     std::string oldRoot;
@@ -180,7 +183,7 @@ TEST_F(ParticleTest, ParticlesMoveAndChangeFromStartToEndOverTheirLife) {
     EXPECT_NEAR(q.color.b, 128, 3);
     EXPECT_NEAR(q.color.a, 128, 3);
     Vec2 at = centre(q);
-    EXPECT_NEAR(at.y, 30, 1);  // 60 a second for half a second
+    EXPECT_NEAR(at.y, 30, 1);    // 60 a second for half a second
     EXPECT_NEAR(at.x, 15, 1.5);  // half of 120 × 0.5²
 }
 
@@ -244,7 +247,8 @@ TEST_F(ParticleTest, ParticlesAreDrawnAsSquaresOfTheirSizeAndColour) {
 
 TEST_F(ParticleTest, MalformedFilesGiveOneLogLineAndNoSystem) {
     const std::string required =
-        "<key>duration</key><real>1</real><key>maxParticles</key><integer>5</integer><key>life</key><real>1</real>";
+        "<key>duration</key><real>1</real><key>maxParticles</key><integer>5</integer><key>life</key><real>1</"
+        "real>";
     const std::pair<const char*, std::string> cases[] = {
         {"empty file", ""},
         {"truncated", plist(required).substr(0, 80)},
@@ -254,14 +258,17 @@ TEST_F(ParticleTest, MalformedFilesGiveOneLogLineAndNoSystem) {
         {"value without a key", plist("<real>1</real>" + required)},
         {"number that is not one", plist(required + "<key>speed</key><real>fast</real>")},
         {"string where a number belongs", plist(required + "<key>angle</key><string>up</string>")},
-        {"colour of three numbers", plist(required + "<key>startColor</key><array><real>1</real><real>1</real>"
-                                                     "<real>1</real></array>")},
+        {"colour of three numbers",
+         plist(required + "<key>startColor</key><array><real>1</real><real>1</real>"
+                          "<real>1</real></array>")},
         {"unknown position type", plist(required + "<key>positionType</key><string>sticky</string>")},
         {"no maxParticles", plist("<key>duration</key><real>1</real><key>life</key><real>1</real>")},
-        {"no particles at all", plist("<key>duration</key><real>1</real><key>maxParticles</key><integer>0</integer>"
-                                      "<key>life</key><real>1</real>")},
-        {"duration below -1", plist("<key>duration</key><real>-3</real><key>maxParticles</key><integer>5</integer>"
-                                    "<key>life</key><real>1</real>")},
+        {"no particles at all",
+         plist("<key>duration</key><real>1</real><key>maxParticles</key><integer>0</integer>"
+               "<key>life</key><real>1</real>")},
+        {"duration below -1",
+         plist("<key>duration</key><real>-3</real><key>maxParticles</key><integer>5</integer>"
+               "<key>life</key><real>1</real>")},
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);

@@ -35,10 +35,10 @@ struct GiftRow {
 };
 
 const GiftRow kTable[] = {
-    {1, "earings", 2},   {2, "gloves", 10},   {3, "blusher", -1},    {4, "top", 5},
-    {5, "h_eye", 2},     {6, "accessories", 3}, {7, "face", 3},      {8, "hair", 8},
-    {9, "headwear", 7},  {10, "eye_mask", -1}, {11, "lib_gross", -1}, {12, "dress", 2},
-    {13, "eye_lashes", -1}, {14, "necklace", 8}, {15, "shoes", 2},   {16, "bottom", 2},
+    {1, "earings", 2},      {2, "gloves", 10},     {3, "blusher", -1},    {4, "top", 5},
+    {5, "h_eye", 2},        {6, "accessories", 3}, {7, "face", 3},        {8, "hair", 8},
+    {9, "headwear", 7},     {10, "eye_mask", -1},  {11, "lib_gross", -1}, {12, "dress", 2},
+    {13, "eye_lashes", -1}, {14, "necklace", 8},   {15, "shoes", 2},      {16, "bottom", 2},
 };
 
 class RewardingServiceTest : public testing_support::EngineFixture {
@@ -103,7 +103,7 @@ TEST_F(RewardingServiceTest, LaunchStateComesFromTheStoredKeys) {
         int number;
         std::string millis;  // relative to the launch when it starts with '-'
         bool ready;
-        long long left;      // when counting
+        long long left;  // when counting
         const char* logLine;
     } cases[] = {
         {"never claimed", 0, "0", true, 0, nullptr},
@@ -118,8 +118,9 @@ TEST_F(RewardingServiceTest, LaunchStateComesFromTheStoredKeys) {
         logLines.clear();
         auto* store = eng::UserDefault::getInstance();
         store->setIntegerForKey("key_rewarding_num", c.number);
-        store->setStringForKey("key_rewarding_millis",
-                               c.millis[0] == '-' ? std::to_string(nowMillis() + std::stoll(c.millis)) : c.millis);
+        store->setStringForKey(
+            "key_rewarding_millis",
+            c.millis[0] == '-' ? std::to_string(nowMillis() + std::stoll(c.millis)) : c.millis);
         store->flush();
         relaunch();
         EXPECT_EQ(service()->needShowReward(), c.ready);
@@ -148,8 +149,9 @@ TEST_F(RewardingServiceTest, AClaimStoresBothKeysWithOneFlushAndStartsTheNextCou
     auto store = traceOf("store");
     ASSERT_EQ(store.size(), 3u);
     EXPECT_NE(store[0].find("\"key\":\"key_rewarding_num\",\"value\":1"), std::string::npos);
-    EXPECT_NE(store[1].find("\"key\":\"key_rewarding_millis\",\"value\":\"" + std::to_string(claimTime) + "\""),
-              std::string::npos);
+    EXPECT_NE(
+        store[1].find("\"key\":\"key_rewarding_millis\",\"value\":\"" + std::to_string(claimTime) + "\""),
+        std::string::npos);
     EXPECT_NE(store[2].find("\"op\":\"flush\""), std::string::npos);
     auto analytics = traceOf("analytics");
     ASSERT_EQ(analytics.size(), 1u);
@@ -181,7 +183,7 @@ TEST_F(RewardingServiceTest, AClaimStoresBothKeysWithOneFlushAndStartsTheNextCou
 
 TEST_F(RewardingServiceTest, RestartsAfterAClaimResumeFromTheStoredTime) {
     struct Case {
-        double after;  // seconds of wall clock between the claim and the launch
+        double after;    // seconds of wall clock between the claim and the launch
         long long left;  // 0: ready at once
     } cases[] = {{200, 100}, {299, 1}, {299.5, 0}, {300, 0}, {3600, 0}};
     for (const Case& c : cases) {
@@ -343,7 +345,7 @@ TEST_F(RewardingServiceTest, CountdownLabelText) {
         int seconds;
         const char* text;
     } cases[] = {
-        {300, "00   :   05    :   00"}, {299, "00   :   04    :   59"}, {0, "00   :   00    :   00"},
+        {300, "00   :   05    :   00"}, {299, "00   :   04    :   59"},  {0, "00   :   00    :   00"},
         {59, "00   :   00    :   59"},  {3661, "01   :   01    :   01"},
     };
     for (const Case& c : cases) EXPECT_EQ(RewardPopup::countdownText(c.seconds), c.text) << c.seconds;
@@ -356,9 +358,10 @@ TEST_F(RewardingServiceTest, GameDataAccessFlushesEverySetAndStartsWithTheFlagOf
     data->setRewardNumber(4);
     data->setRewardMillis(1767225600123LL);
     auto store = traceOf("store");
-    EXPECT_EQ(std::count_if(store.begin(), store.end(),
-                            [](const std::string& l) { return l.find("\"op\":\"flush\"") != std::string::npos; }),
-              2);
+    EXPECT_EQ(
+        std::count_if(store.begin(), store.end(),
+                      [](const std::string& l) { return l.find("\"op\":\"flush\"") != std::string::npos; }),
+        2);
     eng::UserDefault::getInstance()->reload();
     EXPECT_EQ(data->getRewardNumber(), 4);
     EXPECT_EQ(data->getLastRewardMillis(), 1767225600123LL);

@@ -1,9 +1,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -301,8 +301,9 @@ TEST_F(UtilSetTest, DecimalTextRoundTrips) {
     struct Case {
         const char* text;
         long long value;
-    } cases[] = {{"0", 0}, {"1767225600000", 1767225600000LL}, {"-7", -7}, {"  42", 42},
-                 {"12abc", 12}, {"abc", 0}, {"", 0}, {"99999999999999999999", 0}};
+    } cases[] = {
+        {"0", 0}, {"1767225600000", 1767225600000LL}, {"-7", -7}, {"  42", 42}, {"12abc", 12}, {"abc", 0},
+        {"", 0},  {"99999999999999999999", 0}};
     for (const Case& c : cases) EXPECT_EQ(UtilSet::stoa<long long>(c.text), c.value) << c.text;
     EXPECT_EQ(UtilSet::atos<long long>(1767225600000LL), "1767225600000");
     EXPECT_EQ(UtilSet::atos<long long>(-3), "-3");
@@ -377,11 +378,8 @@ TEST_F(UtilSetTest, SplitKeepsEmptyAndLastPieces) {
         std::string text, separator;
         V pieces;
     } cases[] = {
-        {"a,b,,c", ",", {"a", "b", "", "c"}},
-        {"a,", ",", {"a", ""}},
-        {"", ",", {""}},
-        {"a::b", "::", {"a", "b"}},
-        {"abc", "", {"abc"}},
+        {"a,b,,c", ",", {"a", "b", "", "c"}}, {"a,", ",", {"a", ""}}, {"", ",", {""}},
+        {"a::b", "::", {"a", "b"}},           {"abc", "", {"abc"}},
     };
     for (const Case& c : cases) EXPECT_EQ(util->split(c.text, c.separator), c.pieces) << c.text;
 }

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         dir = fs::temp_directory_path() /
-              ("glim-audioswitch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              ("glim-audioswitch-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);

@@ -53,7 +53,9 @@ struct Click {
     int type;
     bool operator==(const Click&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Click& c) { return o << c.widget << ":" << c.type; }
+std::ostream& operator<<(std::ostream& o, const Click& c) {
+    return o << c.widget << ":" << c.type;
+}
 
 class RecordingLayer final : public StudioLayer {
 public:
@@ -101,8 +103,8 @@ protected:
         auto* files = FileUtils::getInstance();
         savedPaths = files->getSearchPaths();
         dir = std::filesystem::temp_directory_path() /
-              ("glim-layerkit-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
+              ("glim-layerkit-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         files->addSearchPath(dir.string() + "/");
@@ -120,7 +122,9 @@ protected:
     int effects(const std::string& file) const {
         int n = 0;
         for (const auto& l : traceLines)
-            if (l.find("\"op\":\"effect\"") != std::string::npos && l.find("\"" + file + "\"") != std::string::npos) ++n;
+            if (l.find("\"op\":\"effect\"") != std::string::npos &&
+                l.find("\"" + file + "\"") != std::string::npos)
+                ++n;
         return n;
     }
     void pressBack() {
@@ -142,7 +146,8 @@ TEST_F(LayerKitTest, PartsSitAtTheOriginUnscaledInDepthOrder) {
         Layer* layer;
         int z;
     };
-    for (auto [part, z] : {Part{layer->getBgLayer(), 0}, Part{layer->getContentLayer(), 50}, Part{layer->getUILayer(), 100}}) {
+    for (auto [part, z] :
+         {Part{layer->getBgLayer(), 0}, Part{layer->getContentLayer(), 50}, Part{layer->getUILayer(), 100}}) {
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->getParent(), layer);
         EXPECT_EQ(part->getLocalZOrder(), z);
@@ -206,7 +211,7 @@ TEST_F(LayerKitTest, EveryButtonAndCheckBoxReachesTheHandlersWithItsSoundWhileSo
         tap(Vec2(100, 300));
         tap(Vec2(100, 300));
         const std::vector<Click> want = {{"btn_loud", 0}, {"btn_loud", 2}, {"btn_quiet", 0}, {"btn_quiet", 2},
-                                         {"deep", 0},     {"deep", 2},     {"box", 10},       {"box", 11}};
+                                         {"deep", 0},     {"deep", 2},     {"box", 10},      {"box", 11}};
         EXPECT_EQ(layer->clicks, want);
         EXPECT_EQ(effects("sound/loud.mp3"), soundOn ? 1 : 0);
         EXPECT_EQ(effects("sound/box.mp3"), soundOn ? 2 : 0);
@@ -229,7 +234,8 @@ TEST_F(LayerKitTest, AWidgetsOwnListenerReplacesTheWiring) {
     ASSERT_NE(layer, nullptr);
     scene->addChild(layer);
     std::vector<int> own;
-    Widget* button = layer->findViewByName("btn_loud", [&](Ref*, Widget::TouchEventType t) { own.push_back(int(t)); });
+    Widget* button =
+        layer->findViewByName("btn_loud", [&](Ref*, Widget::TouchEventType t) { own.push_back(int(t)); });
     ASSERT_NE(button, nullptr);
     traceLines.clear();
     tap(Vec2(100, 100));

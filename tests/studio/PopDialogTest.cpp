@@ -38,9 +38,10 @@ protected:
         EngineFixture::SetUp();
         auto* files = FileUtils::getInstance();
         savedPaths = files->getSearchPaths();
-        dir = std::filesystem::temp_directory_path() /
-              ("glim-popdialog-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("glim-popdialog-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         files->addSearchPath(dir.string() + "/");
@@ -95,12 +96,14 @@ TEST_F(PopDialogTest, EachButtonRunsItsActionAndCloses) {
         bool withOther;
         int confirms, others;
     };
-    for (const Case& c : {Case{"yes", kOk, true, 1, 0}, Case{"no", kNo, true, 0, 1}, Case{"no without action", kNo, false, 0, 0}}) {
+    for (const Case& c : {Case{"yes", kOk, true, 1, 0}, Case{"no", kNo, true, 0, 1},
+                          Case{"no without action", kNo, false, 0, 0}}) {
         SCOPED_TRACE(c.what);
         int confirms = 0, others = 0;
         std::function<void()> other;
         if (c.withOther) other = [&] { ++others; };
-        show("text1", [&] { ++confirms; }, other);
+        show(
+            "text1", [&] { ++confirms; }, other);
         ASSERT_TRUE(PopDialog::isShowing());
         tap(kEmpty);
         EXPECT_EQ(confirms + others, 0) << "only the buttons answer";

@@ -100,8 +100,10 @@ TEST_F(RegistryTest, EveryDialogOfThePackAnswersBothButtonsForEachOfItsTexts) {
         const char* layout;
         const char* key;
     };
-    const Case cases[] = {{"popup_home.csb", "text1"},    {"popup_home.csb", "text2"},
-                          {"popup_reward.csb", "reward_text4"}, {"popup_minigame1.csb", "text1"},
+    const Case cases[] = {{"popup_home.csb", "text1"},
+                          {"popup_home.csb", "text2"},
+                          {"popup_reward.csb", "reward_text4"},
+                          {"popup_minigame1.csb", "text1"},
                           {"popup_minigame1.csb", "text2"}};
     auto* scene = Scene::create();
     runScene(scene);

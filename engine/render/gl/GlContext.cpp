@@ -6,9 +6,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+// The system's D-Bus library keeps allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace eng {
 
 namespace {
+
+// Mesa's driver and EGL libraries are unloaded when the video subsystem quits; their
+// allocations would then be reported as leaks of an unknown module. Keeping them loaded lets
+// the leak checker see whose they are. Only sanitizer builds need it.
+void pinGlDriver() {
+#if defined(__SANITIZE_ADDRESS__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) dirs.emplace_back(env);
+    for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
+                          "/usr/lib/dri"})
+        dirs.emplace_back(d);
+    for (const auto& d : dirs)
+        if (dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+#endif
+}
 
 std::string currentDriver() {
     const char* d = SDL_GetCurrentVideoDriver();
@@ -36,6 +65,7 @@ void GlContext::setAttributes() {
 
 bool GlContext::createHeadless(std::string& error) {
     destroy();
+    pinGlDriver();
     std::string tried;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
