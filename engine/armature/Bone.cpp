@@ -198,8 +198,11 @@ AffineTransform Bone::getNodeToArmatureTransform() const {
 
 AffineTransform Bone::getDisplayToArmatureTransform() const {
     if (!_current) return AffineTransform::IDENTITY;
-    return getNodeToArmatureTransform() * _holder->getNodeToParentTransform() *
-           _current->getNodeToParentTransform();
+    return getDisplayParentTransform() * _current->getNodeToParentTransform();
+}
+
+AffineTransform Bone::getDisplayParentTransform() const {
+    return getNodeToArmatureTransform() * _holder->getNodeToParentTransform();
 }
 
 Rect Bone::getDisplayBoundingBox() const {

@@ -48,9 +48,10 @@ public:
 
     // --- geometry ---
     AffineTransform getNodeToArmatureTransform() const;
-    // Maps the shown display's content (0,0)-(w,h) into armature space: what to draw it with
-    // when it is visited alone; identity when none is shown.
+    // Maps the shown display's content (0,0)-(w,h) into armature space; identity when none is shown.
     AffineTransform getDisplayToArmatureTransform() const;
+    // The parent transform to visit the shown display with, to draw it alone in armature space.
+    AffineTransform getDisplayParentTransform() const;
     // The shown display's box in armature space and in the world; empty when none is shown.
     Rect getDisplayBoundingBox() const;
     Rect getDisplayWorldBoundingBox() const;

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "event/Touch.h"
+#include "node/Sprite.h"
 #include "tool/Effect.h"
 #include "tool/OperateLogic.h"
 #include "tool/RuntimeFactory.h"

@@ -490,6 +490,14 @@ TEST_F(ArmatureTest, DisplaysAreDrawnInBoneOrderWhereTheirBoxesAre) {
     EXPECT_EQ(at(320, 400), Color4B(0, 0, 255, 255));       // hand, over the body
     EXPECT_EQ(at(350 + 60, 550), Color4B(0, 255, 0, 255));  // skin: 144 wide about (350, 550)
     EXPECT_EQ(at(350 + 80, 550), Color4B(0, 0, 0, 255));
+
+    // Visited alone, as into a picture of the armature, the skin is drawn in armature space.
+    Bone* face = a->getBone("face");
+    soft.beginFrame(Size(640, 960), Color4B(0, 0, 0, 255));
+    face->getDisplayRenderNode()->visit(&soft, face->getDisplayParentTransform(), 255);
+    ASSERT_TRUE(soft.readFrame(px, w, h));
+    EXPECT_EQ(at(30 + 60, 250), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(at(30 + 80, 250), Color4B(0, 0, 0, 255));
 }
 
 }  // namespace
