@@ -49,11 +49,7 @@ class AudioTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (fs::temp_directory_path() /
-               ("glim-audio-" + std::string(info->name()) + "-" + std::to_string(::getpid())))
-                  .string();
-        fs::remove_all(dir);
+        dir = makeTempDir("audio");
         for (const char* f : {"sound/tap.wav", "sound/drill.wav", "sound/bg.wav", "sound/bg2.wav"}) {
             fs::create_directories((fs::path(dir) / f).parent_path());
             std::ofstream(fs::path(dir) / f, std::ios::binary) << silentWav();

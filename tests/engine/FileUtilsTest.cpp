@@ -15,12 +15,7 @@ class FileUtilsTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (fs::temp_directory_path() /
-               ("glim-files-" + std::string(info->name()) + "-" + std::to_string(::getpid())))
-                  .string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = makeTempDir("files");
         fu = FileUtils::getInstance();
         savedRoot = fu->getAssetRoot();
         savedPaths = fu->getSearchPaths();

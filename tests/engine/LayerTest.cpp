@@ -9,20 +9,12 @@
 #include "node/Scene.h"
 #include "render/Renderer.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingRenderer.h"
 
 using namespace eng;
+using testing_support::RecordingRenderer;
 
 namespace {
-
-class QuadRecorder final : public Renderer {
-public:
-    const char* getName() const override { return "recording"; }
-    void beginFrame(const Size&, const Color4B&) override {}
-    void drawQuad(const DrawQuad& q) override { quads.push_back(q); }
-    void endFrame() override {}
-    bool readFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
-    std::vector<DrawQuad> quads;
-};
 
 class LayerTest : public testing_support::EngineFixture {
 protected:
@@ -58,7 +50,7 @@ TEST_F(LayerTest, ColourLayerDrawsItsColourWithItsOpacityAsAlpha) {
     layer->setOpacity(200);
     layer->setPosition(10, 20);
 
-    QuadRecorder recorder;
+    RecordingRenderer recorder;
     layer->visit(&recorder, AffineTransform::IDENTITY, 255);
     ASSERT_EQ(recorder.quads.size(), 1u);
     const DrawQuad& q = recorder.quads[0];

@@ -14,21 +14,13 @@
 #include "render/Texture2D.h"
 #include "render/soft/SoftRenderer.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingRenderer.h"
 
 using namespace eng;
+using testing_support::RecordingRenderer;
 namespace fs = std::filesystem;
 
 namespace {
-
-class RecordingRenderer final : public Renderer {
-public:
-    const char* getName() const override { return "recording"; }
-    void beginFrame(const Size&, const Color4B&) override {}
-    void drawQuad(const DrawQuad& q) override { quads.push_back(q); }
-    void endFrame() override {}
-    bool readFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
-    std::vector<DrawQuad> quads;
-};
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +

@@ -15,23 +15,12 @@
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingRenderer.h"
 
 using namespace eng;
+using testing_support::RecordingRenderer;
 
 namespace {
-
-// Keeps the quads it is given and the textures it is told are gone.
-class RecordingRenderer final : public Renderer {
-public:
-    const char* getName() const override { return "recording"; }
-    void beginFrame(const Size&, const Color4B&) override {}
-    void drawQuad(const DrawQuad& q) override { quads.push_back(q); }
-    void endFrame() override {}
-    bool readFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
-    void textureReleased(const Texture2D* t) override { released.push_back(t); }
-    std::vector<DrawQuad> quads;
-    std::vector<const Texture2D*> released;
-};
 
 class SpriteTest : public testing_support::EngineFixture {
 protected:

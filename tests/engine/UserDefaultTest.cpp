@@ -21,12 +21,7 @@ class UserDefaultTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (fs::temp_directory_path() /
-               ("glim-store-" + std::string(info->name()) + "-" + std::to_string(::getpid())))
-                  .string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = makeTempDir("store");
         path = dir + "/UserDefault.json";
         ud = UserDefault::getInstance();
         ud->setFilePath(path);

@@ -1,5 +1,8 @@
 #include "support/EngineFixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "base/AutoreleasePool.h"
@@ -38,6 +41,17 @@ void EngineFixture::SetUp() {
     d->setRenderer(&g_renderer);
 }
 
+std::string EngineFixture::makeTempDir(const std::string& tag) {
+    namespace fs = std::filesystem;
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::temp_directory_path() / ("glim-" + tag + "-" + std::string(info ? info->name() : "test") +
+                                                "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    tempDirs.push_back(dir.string());
+    return dir.string();
+}
+
 void EngineFixture::TearDown() {
     eng::Director::getInstance()->reset();
     eng::AutoreleasePool::getInstance()->clear();
@@ -45,6 +59,9 @@ void EngineFixture::TearDown() {
     eng::Trace::setSink(nullptr);
     eng::setLogToStderr(true);
     eng::WallClock::setSource(nullptr);
+    std::error_code ec;
+    for (auto& d : tempDirs) std::filesystem::remove_all(d, ec);
+    tempDirs.clear();
 }
 
 void EngineFixture::frames(int n) {

@@ -33,6 +33,9 @@ protected:
     void move(const eng::Vec2& p);
     void up(const eng::Vec2& p);
 
+    // A fresh, empty folder for this test (named after it), removed again at the end.
+    std::string makeTempDir(const std::string& tag);
+
     // Points the file lookup at the generated asset pack, with the game's two search paths.
     void useAssetPack();
     // Trace lines of one kind, parsed.
@@ -42,6 +45,7 @@ protected:
     int countLogged(const std::string& needle) const;
 
     eng::VirtualClock clock{1767225600000000LL};
+    std::vector<std::string> tempDirs;
     std::vector<std::string> logLines;
     std::vector<std::string> traceLines;
 };
