@@ -37,7 +37,12 @@ void Ref::release() {
         log("Ref: release of an object with no reference left");
         return;
     }
-    if (--_referenceCount == 0) delete this;
+    if (--_referenceCount == 0) {
+        // Code run by the destructor (a guard that retains and releases, a child list emptied)
+        // must not bring the count back to zero and delete the object a second time.
+        _referenceCount = kDestroying;
+        delete this;
+    }
 }
 
 Ref* Ref::autorelease() {

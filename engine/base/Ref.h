@@ -33,6 +33,7 @@ public:
     virtual ~Ref();
 
 private:
+    static constexpr unsigned int kDestroying = 0x40000000u;
     unsigned int _referenceCount = 1;
     bool _observed = false;
 };

@@ -181,3 +181,19 @@ TEST_F(NodeTest, RemovingAnAncestorFromInsideAChildCallbackIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TidyNode : eng::Node {
+    ~TidyNode() override { removeAllChildren(); }  // guards inside must not free it twice
+};
+
+TEST_F(NodeTest, ADestructorMayEmptyItsOwnChildList) {
+    auto* n = new TidyNode();
+    n->addChild(Node::create());
+    n->release();
+    frames(1);
+    SUCCEED();
+}
+
+}  // namespace
