@@ -1,5 +1,8 @@
 #include "SceneInspector.h"
 
+#include "node/Label.h"
+#include "ui/Text.h"
+
 #include <cmath>
 
 #include "node/Node.h"
@@ -45,6 +48,9 @@ nlohmann::ordered_json SceneInspector::dump(const eng::Node* node) {
     j["rotation"] = rounded(node->getRotation());
     j["visible"] = node->isVisible();
     j["opacity"] = node->getOpacity();
+    // What a text shows, so scripts can read labels as a player would.
+    if (auto* text = dynamic_cast<const eng::ui::Text*>(node)) j["text"] = text->getString();
+    else if (auto* label = dynamic_cast<const eng::Label*>(node)) j["text"] = label->getString();
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const eng::Node* c : node->getChildren()) children.push_back(dump(c));
     j["children"] = std::move(children);

@@ -38,7 +38,6 @@ public:
     // Replaces any earlier delegate; its result is not used.
     void setDelegate(const ClickDelegate& delegate) { clickDelegate = delegate; }
     void setFlurryKey(const std::string& key) { flurryKey = key; }
-    const std::string& getFlurryKey() const { return flurryKey; }
 
     void playUIAction(const std::string& name, bool loop);
     // "in", and "close" kCloseDelay later.

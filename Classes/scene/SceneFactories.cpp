@@ -1,13 +1,16 @@
 #include "scene/SceneFactories.h"
 
+#include "scene/DefaultScene.h"
+#include "scene/HomeScene.h"
 #include "scene/StandInScene.h"
+#include "scene/StreetViewScene.h"
 
 namespace scenes {
 
-eng::Scene* splash() { return StandInScene::createScene("DefaultScene"); }
+eng::Scene* splash() { return DefaultScene::scene(); }
 
-eng::Scene* home() { return StandInScene::createScene("HomeScene"); }
-eng::Scene* map() { return StandInScene::createScene("StreetViewScene"); }
+eng::Scene* home() { return HomeScene::createScene(); }
+eng::Scene* map() { return StreetViewScene::createScene(); }
 eng::Scene* spa() { return StandInScene::createScene("SpaScene"); }
 eng::Scene* makeup() { return StandInScene::createScene("MakeUpScene"); }
 eng::Scene* dress() { return StandInScene::createScene("DressUpScene"); }

@@ -29,7 +29,8 @@ ScribbleArmatureNode* LogicCanvas::canvasOnBone(eng::Armature* armature, const s
         return nullptr;
     }
     if (ScribbleArmatureNode* existing = canvasOf(bone)) return existing;
-    eng::Texture2D* target = targetPath.empty() ? nullptr : eng::TextureCache::getInstance()->addImage(targetPath);
+    eng::Texture2D* target =
+        targetPath.empty() ? nullptr : eng::TextureCache::getInstance()->addImage(targetPath);
     if (!target) return nullptr;
     ScribbleArmatureNode* node = ScribbleArmatureNode::create(target->getContentSize());
     if (!node) return nullptr;

@@ -10,9 +10,13 @@ namespace studio {
 
 CreateDynamic* Logic_10::Logic_10gd = new CreateDynamic("Logic_10", &Logic_10::createRuntime);
 
-Logic_10* Logic_10::createRuntime() { return eng::createAutoreleased<Logic_10>(); }
+Logic_10* Logic_10::createRuntime() {
+    return eng::createAutoreleased<Logic_10>();
+}
 
-Logic_10::~Logic_10() { eng::safeRelease(_scribble); }
+Logic_10::~Logic_10() {
+    eng::safeRelease(_scribble);
+}
 
 std::string Logic_10::targetFor(long index) const {
     const std::string name = "makeup/" + _bean.getTargetPath() + "/" + std::to_string(index) + ".png";

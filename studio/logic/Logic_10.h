@@ -35,7 +35,7 @@ public:
 protected:
     std::string targetFor(long index) const;
 
-    eng::Armature* _armature = nullptr;        // not retained: the bean holds the model
+    eng::Armature* _armature = nullptr;         // not retained: the bean holds the model
     ScribbleArmatureNode* _scribble = nullptr;  // retained
     std::string _target;
 };

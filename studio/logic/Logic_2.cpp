@@ -13,15 +13,20 @@ const char* const kPaintKey = "logic_2_paint";
 
 CreateDynamic* Logic_2::Logic_2gd = new CreateDynamic("Logic_2", &Logic_2::createRuntime);
 
-Logic_2* Logic_2::createRuntime() { return eng::createAutoreleased<Logic_2>(); }
+Logic_2* Logic_2::createRuntime() {
+    return eng::createAutoreleased<Logic_2>();
+}
 
-Logic_2::~Logic_2() { eng::safeRelease(_scribble); }
+Logic_2::~Logic_2() {
+    eng::safeRelease(_scribble);
+}
 
 void Logic_2::dataRefresh() {
     OperateLogic::dataRefresh();
     _armature = LogicCanvas::armatureOf(_bean);
-    eng::assignRetained(_scribble, LogicCanvas::canvasOnBone(_armature, _bean.getBoneName(), _bean.getTargetPath(),
-                                                             _bean.getBrushPath(), true));
+    eng::assignRetained(_scribble,
+                        LogicCanvas::canvasOnBone(_armature, _bean.getBoneName(), _bean.getTargetPath(),
+                                                  _bean.getBrushPath(), true));
 }
 
 void Logic_2::touchDown(const eng::Vec2& point) {

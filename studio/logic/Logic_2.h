@@ -34,7 +34,7 @@ protected:
     // Paints from the last painted point to the finger's latest one.
     void paintPath(float dt);
 
-    eng::Armature* _armature = nullptr;        // not retained: the bean holds the model
+    eng::Armature* _armature = nullptr;         // not retained: the bean holds the model
     ScribbleArmatureNode* _scribble = nullptr;  // retained: the bone may drop it first
     eng::Vec2 _painted;
     eng::Vec2 _finger;

@@ -14,9 +14,13 @@ namespace studio {
 
 CreateDynamic* Logic_3::Logic_3gd = new CreateDynamic("Logic_3", &Logic_3::createRuntime);
 
-Logic_3* Logic_3::createRuntime() { return eng::createAutoreleased<Logic_3>(); }
+Logic_3* Logic_3::createRuntime() {
+    return eng::createAutoreleased<Logic_3>();
+}
 
-Logic_3::~Logic_3() { eng::safeRelease(_snapshot); }
+Logic_3::~Logic_3() {
+    eng::safeRelease(_snapshot);
+}
 
 bool Logic_3::init() {
     if (!OperateLogic::init()) return false;
@@ -66,7 +70,8 @@ bool Logic_3::isHitPixel(const eng::Vec2& p) const {
     if (!_snapshot || !_area.containsPoint(p)) return false;
     const int column = static_cast<int>(p.x - _area.getMinX());
     const int row = static_cast<int>(static_cast<float>(_pixelHeight) - (p.y - _area.getMinY()));
-    if (column < 0 || row < 0 || column >= _snapshot->getWidth() || row >= _snapshot->getHeight()) return false;
+    if (column < 0 || row < 0 || column >= _snapshot->getWidth() || row >= _snapshot->getHeight())
+        return false;
     return (_snapshot->getPixel(column, row) & 0xff) != 0;
 }
 
@@ -79,7 +84,8 @@ void Logic_3::clearResults() {
     std::vector<eng::Node*> old;
     old.swap(_results);
     for (eng::Node* n : old) {
-        if (n->getParent()) n->runAction(eng::Sequence::create(eng::FadeOut::create(0.3), eng::RemoveSelf::create()));
+        if (n->getParent())
+            n->runAction(eng::Sequence::create(eng::FadeOut::create(0.3), eng::RemoveSelf::create()));
         n->release();
     }
 }

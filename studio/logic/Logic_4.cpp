@@ -14,7 +14,9 @@ const char* const kCheckKey = "checkBubbles";
 
 CreateDynamic* Logic_4::Logic_4gd = new CreateDynamic("Logic_4", &Logic_4::createRuntime);
 
-Logic_4* Logic_4::createRuntime() { return eng::createAutoreleased<Logic_4>(); }
+Logic_4* Logic_4::createRuntime() {
+    return eng::createAutoreleased<Logic_4>();
+}
 
 void Logic_4::touchDown(const eng::Vec2& point) {
     OperateLogic::touchDown(point);
@@ -40,16 +42,29 @@ void Logic_4::touchEnd(const eng::Vec2& point) {
     _path.clear();
 }
 
-bool Logic_4::isCrossRect(const eng::Node* node, const eng::Vec2& from, const eng::Vec2& to, int samples) {
+bool Logic_4::isCrossRect(const eng::Node* node, const eng::Vec2& from, const eng::Vec2& to) {
     if (!node) return false;
     const eng::Size& s = node->getContentSize();
     const eng::Rect box = node->getNodeToWorldTransform().apply(eng::Rect(0, 0, s.width, s.height));
-    if (samples < 1) samples = 1;
-    for (int k = 0; k <= samples; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(samples);
-        if (box.containsPoint(from + (to - from) * t)) return true;
+    // Clip the segment to the box, one slab per axis.
+    float t0 = 0, t1 = 1;
+    const float d[2] = {to.x - from.x, to.y - from.y};
+    const float p[2] = {from.x, from.y};
+    const float lo[2] = {box.getMinX(), box.getMinY()};
+    const float hi[2] = {box.getMaxX(), box.getMaxY()};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (p[axis] < lo[axis] || p[axis] > hi[axis]) return false;
+            continue;
+        }
+        float a = (lo[axis] - p[axis]) / d[axis];
+        float b = (hi[axis] - p[axis]) / d[axis];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
     }
-    return false;
+    return true;
 }
 
 void Logic_4::checkBubbles(float) {
@@ -62,13 +77,17 @@ void Logic_4::checkBubbles(float) {
     int removed = 0;
     std::vector<eng::Node*> results = _results;
     for (eng::Node* n : results) {
-        if (removed >= kMaxRemovals) break;
+        if (removed >= kMaxRemovals) {
+            _path = path;  // what this check had no room for
+            break;
+        }
         bool crossed = false;
-        for (size_t i = 1; i < path.size() && !crossed; ++i) crossed = isCrossRect(n, path[i - 1], path[i], _samples);
+        for (size_t i = 1; i < path.size() && !crossed; ++i) crossed = isCrossRect(n, path[i - 1], path[i]);
         if (!crossed) continue;
         ++removed;
         if (n->getParent())
-            n->runAction(eng::Sequence::create(eng::ScaleTo::create(_shrinkSeconds, 0.1f), eng::RemoveSelf::create()));
+            n->runAction(
+                eng::Sequence::create(eng::ScaleTo::create(_shrinkSeconds, 0.1f), eng::RemoveSelf::create()));
         _results.erase(std::find(_results.begin(), _results.end(), n));
         n->release();
     }
@@ -78,7 +97,8 @@ void Logic_4::clearResults() {
     std::vector<eng::Node*> old;
     old.swap(_results);
     for (eng::Node* n : old) {
-        if (n->getParent()) n->runAction(eng::Sequence::create(eng::FadeOut::create(0.3), eng::RemoveSelf::create()));
+        if (n->getParent())
+            n->runAction(eng::Sequence::create(eng::FadeOut::create(0.3), eng::RemoveSelf::create()));
         n->release();
     }
 }

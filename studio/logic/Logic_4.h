@@ -9,13 +9,13 @@ namespace studio {
 class CreateDynamic;
 
 // Removes the results the finger passes over: a check every 0.3 s looks at the path the finger
-// took since the last check; each result it crossed shrinks to 0.1 in 0.3 s, leaves its parent
-// and the list, at most 10 a check.
+// took since the last check; each result it crossed (its box as drawn, scale and anchor
+// included) shrinks to 0.1 in 0.3 s, leaves its parent and the list. At most 10 go a check; the
+// rest of that path waits for the next one.
 class Logic_4 : public OperateLogic {
 public:
     static constexpr float kCheckInterval = 0.3f;
     static constexpr int kMaxRemovals = 10;
-    static constexpr int kSamples = 20;
 
     static CreateDynamic* Logic_4gd;
     static Logic_4* createRuntime();
@@ -27,9 +27,8 @@ public:
     void clearResults() override;
 
     virtual void checkBubbles(float dt);
-    // The node's box in the world (scale and anchor as drawn) holds one of `samples` points
-    // spread evenly along the segment from `from` to `to`, its ends included.
-    static bool isCrossRect(const eng::Node* node, const eng::Vec2& from, const eng::Vec2& to, int samples);
+    // The segment from `from` to `to` (world) meets the node's box in the world.
+    static bool isCrossRect(const eng::Node* node, const eng::Vec2& from, const eng::Vec2& to);
 
     const eng::Vec2& getCurrentPoint() const { return _current; }
 
@@ -39,7 +38,6 @@ protected:
 
     eng::Vec2 _current;
     std::vector<eng::Vec2> _path;  // the finger's points since the last check
-    int _samples = kSamples;
     float _shrinkSeconds = 0.3f;
 };
 

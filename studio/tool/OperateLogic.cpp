@@ -33,9 +33,13 @@ OperateLogic::~OperateLogic() {
     for (eng::Node* n : _results) n->release();
 }
 
-OperateLogic* OperateLogic::create() { return eng::createAutoreleased<OperateLogic>(); }
+OperateLogic* OperateLogic::create() {
+    return eng::createAutoreleased<OperateLogic>();
+}
 
-bool OperateLogic::init() { return true; }
+bool OperateLogic::init() {
+    return true;
+}
 
 void OperateLogic::dataRefresh() {
     if (_particle) {
@@ -116,7 +120,8 @@ eng::Vec2 OperateLogic::actionPointOr(const eng::Vec2& fallback) const {
     return _tool ? _tool->getActionWorldPoint() : fallback;
 }
 
-void OperateLogic::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+void OperateLogic::schedule(const std::function<void(float)>& callback, float interval,
+                            const std::string& key) {
     auto* s = eng::Director::getInstance()->getScheduler();
     if (!s) return;
     markObserved();

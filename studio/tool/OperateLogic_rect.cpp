@@ -6,7 +6,9 @@
 
 namespace studio {
 
-OperateLogic_rect* OperateLogic_rect::create() { return eng::createAutoreleased<OperateLogic_rect>(); }
+OperateLogic_rect* OperateLogic_rect::create() {
+    return eng::createAutoreleased<OperateLogic_rect>();
+}
 
 void OperateLogic_rect::dataRefresh() {
     OperateLogic::dataRefresh();

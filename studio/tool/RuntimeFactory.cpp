@@ -44,6 +44,8 @@ bool RuntimeFactory::isRegistered(const std::string& name) {
     return registry().factories.count(name) != 0;
 }
 
-std::vector<std::string> RuntimeFactory::getRegisteredNames() { return registry().order; }
+std::vector<std::string> RuntimeFactory::getRegisteredNames() {
+    return registry().order;
+}
 
 }  // namespace studio

@@ -129,7 +129,9 @@ eng::Vec2 Tool::getActionWorldPoint() const {
     return _use->convertToWorldSpace(eng::Vec2(s.width * _actionPoint.x, s.height * _actionPoint.y));
 }
 
-void Tool::setCurrentTouch(eng::Touch* touch) { eng::assignRetained(_touch, touch); }
+void Tool::setCurrentTouch(eng::Touch* touch) {
+    eng::assignRetained(_touch, touch);
+}
 
 bool Tool::hits(const eng::Node* node, const eng::Vec2& worldPoint) {
     if (!node || !node->isVisible()) return false;
@@ -142,9 +144,8 @@ bool Tool::hits(const eng::Node* node, const eng::Vec2& worldPoint) {
 bool Tool::hitTest(const eng::Vec2& worldPoint, bool withUsePicture) const {
     if (hits(_normal, worldPoint) || hits(_select, worldPoint)) return true;
     if (withUsePicture && hits(_use, worldPoint)) return true;
-    return std::any_of(_hitChildren.begin(), _hitChildren.end(), [&](const eng::Node* c) {
-        return c->getParent() == this && hits(c, worldPoint);
-    });
+    return std::any_of(_hitChildren.begin(), _hitChildren.end(),
+                       [&](const eng::Node* c) { return c->getParent() == this && hits(c, worldPoint); });
 }
 
 bool Tool::isAncestorsVisible() const {

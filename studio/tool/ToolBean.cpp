@@ -26,8 +26,12 @@ ToolBean& ToolBean::operator=(const ToolBean& other) {
     return *this;
 }
 
-ToolBean::~ToolBean() { eng::safeRelease(_target); }
+ToolBean::~ToolBean() {
+    eng::safeRelease(_target);
+}
 
-void ToolBean::setTarget(eng::Node* target) { eng::assignRetained(_target, target); }
+void ToolBean::setTarget(eng::Node* target) {
+    eng::assignRetained(_target, target);
+}
 
 }  // namespace studio

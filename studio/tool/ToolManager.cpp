@@ -177,7 +177,9 @@ void ToolManager::call(const ToolCallback& cb, Tool* tool) {
     copy(tool);
 }
 
-eng::Vec2 ToolManager::responsePoint(const Tool* tool) const { return tool->getResponseWorldPoint(); }
+eng::Vec2 ToolManager::responsePoint(const Tool* tool) const {
+    return tool->getResponseWorldPoint();
+}
 
 void ToolManager::followFinger() {
     if (!_current || !_touch) return;

@@ -65,7 +65,8 @@ ToolPageControl* ToolPageControl::create(const std::string& tableFile, float bar
     return eng::createAutoreleased<ToolPageControl>(tableFile, barHeight, bottomMargin, model);
 }
 
-bool ToolPageControl::init(const std::string& tableFile, float barHeight, float bottomMargin, eng::Node* model) {
+bool ToolPageControl::init(const std::string& tableFile, float barHeight, float bottomMargin,
+                           eng::Node* model) {
     if (!Node::init()) return false;
     const float design = CMVisibleRect::getDesignSize().width;
     _pageWidth = design > 0 ? design : 640.0f;
@@ -82,7 +83,8 @@ bool ToolPageControl::init(const std::string& tableFile, float barHeight, float 
     _listener->onTouchBegan = [this](eng::Touch* t, eng::Event*) { return touchBegan(t); };
     _listener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { touchEnded(t); };
     _listener->onTouchCancelled = [this](eng::Touch*, eng::Event*) { _swiping = false; };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+                                                                                               this);
 
     CSVParse table;
     if (!table.openFile(tableFile)) {
@@ -124,8 +126,9 @@ void ToolPageControl::buildTool(const CSVParse& table, size_t row, eng::Node* mo
     OperateLogic* logic = nullptr;
     if (!logicName.empty() && logicName != "none") {
         logic = RuntimeFactory::getRuntimeByName<OperateLogic>(logicName);
-        if (!logic) eng::log("ToolPageControl: no logic named %s; tool %s gets a plain one", logicName.c_str(),
-                             tool->getToolTag().c_str());
+        if (!logic)
+            eng::log("ToolPageControl: no logic named %s; tool %s gets a plain one", logicName.c_str(),
+                     tool->getToolTag().c_str());
     }
     if (!logic) logic = OperateLogic::create();
     if (logic) {
@@ -188,7 +191,8 @@ long ToolPageControl::getToolCount(long page) const {
 }
 
 void ToolPageControl::placeStrip() {
-    for (size_t i = 0; i < _pages.size(); ++i) _pages[i].node->setPosition(_pageWidth * static_cast<float>(i), 0);
+    for (size_t i = 0; i < _pages.size(); ++i)
+        _pages[i].node->setPosition(_pageWidth * static_cast<float>(i), 0);
     _strip->setPosition(-_pageWidth * static_cast<float>(_currentPage - 1), 0);
 }
 
@@ -277,6 +281,7 @@ void ToolPageControl::touchEnded(eng::Touch* touch) {
     const long page = _currentPage + (d.x < 0 ? 1 : -1);
     if (!validPage(page)) return;
     eng::RefGuard keep(this);
+    _previousPage = _currentPage;
     scrollToPage(page, kTurnSeconds, nullptr);
     if (_pageChange) {
         PageChangeCallback cb = _pageChange;

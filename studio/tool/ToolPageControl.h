@@ -46,6 +46,8 @@ public:
     long getPageCount() const { return static_cast<long>(_pages.size()); }
     long getToolCount(long page) const;
     long getCurrentPage() const { return _currentPage; }
+    // The page a swipe turned away from, during its report (and after, until the next swipe).
+    long getPreviousPage() const { return _previousPage; }
     float getPageWidth() const { return _pageWidth; }
 
     // Shows the page at once.
@@ -85,6 +87,7 @@ private:
     float _barHeight = 0;
     float _bottomMargin = 0;
     long _currentPage = 1;
+    long _previousPage = 1;
     bool _scrolling = false;
     bool _touchLock = false;
     PageChangeCallback _pageChange;

@@ -21,7 +21,9 @@ ToolTouchLayer::~ToolTouchLayer() {
     }
 }
 
-ToolTouchLayer* ToolTouchLayer::create() { return eng::createAutoreleased<ToolTouchLayer>(); }
+ToolTouchLayer* ToolTouchLayer::create() {
+    return eng::createAutoreleased<ToolTouchLayer>();
+}
 
 bool ToolTouchLayer::init() {
     if (!Node::init()) return false;
@@ -32,12 +34,17 @@ bool ToolTouchLayer::init() {
     _listener->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
         return ToolManager::getInstance()->onTouchBegan(this, t);
     };
-    _listener->onTouchMoved = [this](eng::Touch* t, eng::Event*) { ToolManager::getInstance()->onTouchMoved(this, t); };
-    _listener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { ToolManager::getInstance()->onTouchEnded(this, t); };
+    _listener->onTouchMoved = [this](eng::Touch* t, eng::Event*) {
+        ToolManager::getInstance()->onTouchMoved(this, t);
+    };
+    _listener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+        ToolManager::getInstance()->onTouchEnded(this, t);
+    };
     _listener->onTouchCancelled = [this](eng::Touch* t, eng::Event*) {
         ToolManager::getInstance()->onTouchCancelled(this, t);
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+                                                                                               this);
     return true;
 }
 

@@ -65,7 +65,11 @@ def main():
     # A route early in a wall-clock second waits two whole seconds; one late in a second, about one.
     # Runs are repeatable: a first run finds the route's frame; the wall clock at a trace frame is
     # the clock start plus frame/60 s, so moving the start puts the route where wanted in its second.
-    probe, _ = route_run(exe, work, "probe", START, "wait 3\nquit\n")
+    probe, lines = route_run(exe, work, "probe", START, "wait 3\nquit\n")
+    # The real program registers the stock logics by name (kept by the linker).
+    names = of(lines, "registry")
+    stock = {"Logic_1", "Logic_2", "Logic_3", "Logic_4", "Logic_6", "Logic_10", "Logic_11", "Logic_MakeUp"}
+    check(names and stock <= set(names[0]["names"]), f"probe: the registry line lacks stock logics: {names[:1]}")
     if not check(probe is not None, "probe: the road reaches no route"):
         finish()
     at_whole_second = START - round(probe["frame"] * 1000 / 60) % 1000 + 5

@@ -1,5 +1,4 @@
-#include <unistd.h>
-
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -67,11 +66,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         useAssetPack();
-        dir = fs::temp_directory_path() /
-              ("glim-buttonbar-" + std::to_string(::getpid()) + "-" +
-               std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = makeTempDir("buttonbar");
         eng::UserDefault::getInstance()->setFilePath((dir / "store.json").string());
         CMAudioUtil::loadAudioConfig();
         studio::HostBridge::install(&bridge);
@@ -80,11 +75,11 @@ protected:
     void TearDown() override {
         studio::PopDialog::clearDialog();
         SceneController::getInstance()->setNextScene(nullptr);
-        EngineFixture::TearDown();
         studio::HostBridge::install(nullptr);
+        // Back to an in-memory store with every switch at its default.
         eng::UserDefault::getInstance()->setFilePath("");
         CMAudioUtil::loadAudioConfig();
-        fs::remove_all(dir);
+        EngineFixture::TearDown();
     }
 
     // A running scene whose owner layer holds the bar in its interface layer, as the scenes do.
@@ -161,7 +156,8 @@ protected:
         if (studio::PopDialog::isShowing()) add("dialog");
         for (int type : bridge.moreGames) add("more-games:" + std::to_string(type));
         if (bridge.rates) add("rate");
-        if (bar->getTimeline()->getCurrentAnimationName() == "open" && tracedEffect(UIButtonLayer::kListSound))
+        if (bar->getTimeline()->getCurrentAnimationName() == "open" &&
+            tracedEffect(UIButtonLayer::kListSound))
             add("list-open");
         if (!CMAudioUtil::getAudioState() &&
             !eng::UserDefault::getInstance()->getBoolForKey(CMAudioUtil::kKeyAll, true))
@@ -199,10 +195,11 @@ TEST_P(ButtonBarEffectTest, EachControlDoesItsOwnJobThenTellsTheDelegate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, ButtonBarEffectTest,
-                         testing::Combine(testing::Values("btn_1.csb", "btn_2.csb"), testing::ValuesIn(kRows)),
+                         testing::Combine(testing::Values("btn_1.csb", "btn_2.csb"),
+                                          testing::ValuesIn(kRows)),
                          [](const auto& info) {
-                             std::string name = std::string(std::get<0>(info.param)) + "_" +
-                                                std::get<1>(info.param).widget;
+                             std::string name =
+                                 std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).widget;
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
@@ -218,7 +215,8 @@ TEST_F(ButtonBarTest, OnlyAFinishedTouchCountsAndTheLastDelegateGetsIt) {
         return false;
     });
     bar->setDelegate([&](eng::Ref* sender, Widget::TouchEventType type) {
-        second.push_back(dynamic_cast<eng::Node*>(sender)->getName() + ":" + std::to_string(static_cast<int>(type)));
+        second.push_back(dynamic_cast<eng::Node*>(sender)->getName() + ":" +
+                         std::to_string(static_cast<int>(type)));
         return false;
     });
 
@@ -265,7 +263,8 @@ TEST_F(ButtonBarTest, MusicSwitchFollowsTheStoredStateAcrossARestart) {
     EXPECT_FALSE(CMAudioUtil::getAudioState()) << "sound off was stored";
     auto* next = UIButtonLayer::create("btn_2.csb");
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->findViewByName<CheckBox>(next->getRootNode(), UIButtonLayer::kMusicCheckBox)->isSelected());
+    EXPECT_TRUE(
+        next->findViewByName<CheckBox>(next->getRootNode(), UIButtonLayer::kMusicCheckBox)->isSelected());
 }
 
 TEST_F(ButtonBarTest, BackKeyPassesThroughTheBarToTheSceneBeneath) {
@@ -326,9 +325,9 @@ TEST_F(ButtonBarTest, RewardButtonWigglesTwiceAndRestsUpright) {
 
     // Without a reward button the call does nothing.
     reward->removeFromParent();
+    ASSERT_EQ(bar->findViewByName(UIButtonLayer::kRewardButton), nullptr);
     bar->playRewardBtnAnimate();
     frames(1);
-    EXPECT_EQ(bar->findViewByName(UIButtonLayer::kRewardButton), nullptr);
 }
 
 TEST_F(ButtonBarTest, AMissingLayoutGivesNoBar) {

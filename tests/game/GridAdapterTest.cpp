@@ -26,10 +26,10 @@ struct Gift {
     std::vector<long> lockedCells;
 };
 const Gift kGifts[] = {
-    {"earings", {2}},     {"gloves", {10}},   {"blusher", {}},     {"top", {5}},        {"h_eye", {2}},
-    {"accessories", {3}}, {"face", {3}},      {"hair", {8}},       {"headwear", {7}},   {"eye_mask", {}},
-    {"lib_gross", {}},    {"dress", {2}},     {"eye_lashes", {}},  {"necklace", {8}},   {"shoes", {2}},
-    {"bottom", {2}},
+    {"earings", {2}},   {"gloves", {10}},     {"blusher", {}},   {"top", {5}},
+    {"h_eye", {2}},     {"accessories", {3}}, {"face", {3}},     {"hair", {8}},
+    {"headwear", {7}},  {"eye_mask", {}},     {"lib_gross", {}}, {"dress", {2}},
+    {"eye_lashes", {}}, {"necklace", {8}},    {"shoes", {2}},    {"bottom", {2}},
 };
 
 // A 4-column grid of 100x100 cells, 12 of them in three rows, in a running scene; nothing
@@ -132,6 +132,7 @@ TEST_F(GridAdapterTest, AClaimDropsItsBadgesAtTheNextRefreshAndTheChoiceKeepsIts
     std::vector<Node*> earings = makeCells(), gloves = makeCells();
     earingsAdapter->setData(earings, "earings");
     glovesAdapter->setData(gloves, "gloves");
+    EXPECT_TRUE(framed(earings).empty()) << "frames start hidden";
     earingsAdapter->setChoose(5);
 
     EXPECT_EQ(badged(earings), std::vector<long>{2});
@@ -184,8 +185,8 @@ TEST_F(GridAdapterTest, FingerStepsReachTheOwnerAfterTheCellIsDimmedOrRestored) 
     adapter->setData(cells, "hair");
     std::vector<std::string> got;
     adapter->setTouchEventCall([&](Node* item, Step type) {
-        got.push_back(std::to_string(adapter->getIndexByNode(item)) + ":" + std::to_string(static_cast<int>(type)) +
-                      "@" + std::to_string(item->getOpacity()));
+        got.push_back(std::to_string(adapter->getIndexByNode(item)) + ":" +
+                      std::to_string(static_cast<int>(type)) + "@" + std::to_string(item->getOpacity()));
     });
     struct Case {
         const char* what;

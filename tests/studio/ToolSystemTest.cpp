@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,15 +22,18 @@
 #include "tool/ToolPageControl.h"
 
 using namespace studio;
-namespace fs = std::filesystem;
 
 namespace {
 
 // Everything the tool system tells effects, logics and the scene, in order.
 std::vector<std::string> g_journal;
-void note(const std::string& what) { g_journal.push_back(what); }
+void note(const std::string& what) {
+    g_journal.push_back(what);
+}
 
-std::string tagOf(const Tool* t) { return t ? t->getToolTag() : std::string("-"); }
+std::string tagOf(const Tool* t) {
+    return t ? t->getToolTag() : std::string("-");
+}
 
 // An effect that writes its state, tool and flag.
 class RecordingEffect : public Effect {
@@ -120,20 +121,13 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         CMVisibleRect::setupVisibleRect(640, 960);
-        std::string pattern = (fs::temp_directory_path() / "tool-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = makeTempDir("tool");
         pic = picture("tool.png", 100, 100);
         dot = picture("dot.png", 8, 8);
         g_journal.clear();
         auto* m = ToolManager::getInstance();
         m->clear(true);
         m->clearToolfnCall();
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     std::string picture(const std::string& name, int w, int h) {
         std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4, 255);
@@ -144,8 +138,8 @@ protected:
         return path;
     }
     // One table row: a tool of the test pictures on `page` with the given effects.
-    std::string row(const std::string& tag, int page, const std::string& effects =
-                                                           "TestDefault,TestBefore,TestUsing,TestAfter,TestClick") {
+    std::string row(const std::string& tag, int page,
+                    const std::string& effects = "TestDefault,TestBefore,TestUsing,TestAfter,TestClick") {
         return tag + "," + pic + "," + pic + "," + pic + "," + std::to_string(page) + "," + effects +
                ",TestLogic,,bone,,,\"0.5;0.5\",\"0.5;0.5\",\"0.5;0.5\",,\n";
     }
@@ -210,26 +204,41 @@ TEST_F(ToolSystemTest, DefaultEffectsRunOnceAsToolsLoadInTableOrder) {
 TEST_F(ToolSystemTest, OneTouchGoesThroughEffectsLogicAndCallbacksInOrder) {
     struct Case {
         const char* what;
-        bool hold;          // past the 0.3 s timer before moving
-        float travel;       // points moved before the release
-        bool cancel;        // the touch is cancelled instead of lifted
-        Journal expected;   // after the default effects
+        bool hold;         // past the 0.3 s timer before moving
+        float travel;      // points moved before the release
+        bool cancel;       // the touch is cancelled instead of lifted
+        Journal expected;  // after the default effects
     };
     const Case cases[] = {
-        {"tap: a click", false, 0, false,
+        {"tap: a click", false, 0, false, {"touchTool:a", "before:a", "tap:a", "toolClick:a", "click:a"}},
+        {"a small wobble is still a click",
+         false,
+         9,
+         false,
          {"touchTool:a", "before:a", "tap:a", "toolClick:a", "click:a"}},
-        {"a small wobble is still a click", false, 9, false,
-         {"touchTool:a", "before:a", "tap:a", "toolClick:a", "click:a"}},
-        {"hold past 0.3 s: using, then the release", true, 0, false,
+        {"hold past 0.3 s: using, then the release",
+         true,
+         0,
+         false,
          {"touchTool:a", "before:a", "down:a(160,160)", "using:a", "toolBegin:a", "end:a", "after:a",
           "toolEnd:a"}},
-        {"drag past 10 points first: touchTool again, begin before the using effect", false, 30, false,
+        {"drag past 10 points first: touchTool again, begin before the using effect",
+         false,
+         30,
+         false,
          {"touchTool:a", "before:a", "touchTool:a", "down:a(190,160)", "toolBegin:a", "using:a",
           "move:a(190,160)(200,160)", "toolMove:a", "end:a", "after:a", "toolEnd:a"}},
-        {"cancel while using ends as a release does", true, 0, true,
+        {"cancel while using ends as a release does",
+         true,
+         0,
+         true,
          {"touchTool:a", "before:a", "down:a(160,160)", "using:a", "toolBegin:a", "end:a", "after:a",
           "toolEnd:a"}},
-        {"cancel before using only restores the look", false, 0, true, {"touchTool:a", "before:a", "after:a"}},
+        {"cancel before using only restores the look",
+         false,
+         0,
+         true,
+         {"touchTool:a", "before:a", "after:a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,22 +318,23 @@ TEST_F(ToolSystemTest, TheActiveToolKeepsStrayTouchesUntilAnotherToolOrItselfRel
     seconds(0.35);
     up(onA);
     EXPECT_TRUE(m->isActive(a));
-    EXPECT_EQ(take(), (Journal{"touchTool:a", "before:a", "down:a(160,160)", "using:a", "toolBegin:a", "end:a",
-                               "toolEnd:a"}));
+    EXPECT_EQ(take(), (Journal{"touchTool:a", "before:a", "down:a(160,160)", "using:a", "toolBegin:a",
+                               "end:a", "toolEnd:a"}));
 
     // A touch that hits no tool goes to the active tool, with the flag set.
     down(offTools);
     seconds(0.35);
     up(offTools);
-    EXPECT_EQ(take(), (Journal{"touchTool:a", "before:a!", "down:a(320,700)", "using:a!", "toolBegin:a", "end:a",
-                               "toolEnd:a"}));
+    EXPECT_EQ(take(), (Journal{"touchTool:a", "before:a!", "down:a(320,700)", "using:a!", "toolBegin:a",
+                               "end:a", "toolEnd:a"}));
     EXPECT_TRUE(m->isActive(a));
 
     // Another tool: the active one gets its end and its after effect before the new one starts.
     down(onB);
     EXPECT_FALSE(m->isActive(a));
     up(onB);
-    EXPECT_EQ(take(), (Journal{"end:a", "after:a", "touchTool:b", "before:b", "tap:b", "toolClick:b", "click:b"}));
+    EXPECT_EQ(take(),
+              (Journal{"end:a", "after:a", "touchTool:b", "before:b", "tap:b", "toolClick:b", "click:b"}));
 
     // The finger on the active tool itself: its using effect releases it while the finger is down,
     // so the release gives a second end.
@@ -340,6 +350,41 @@ TEST_F(ToolSystemTest, TheActiveToolKeepsStrayTouchesUntilAnotherToolOrItselfRel
     up(onB);
     EXPECT_EQ(take(), (Journal{"touchTool:b", "before:b", "down:b(480,160)", "using:b", "end:b", "after:b",
                                "toolBegin:b", "end:b", "after:b", "toolEnd:b"}));
+}
+
+TEST_F(ToolSystemTest, TheHitTestTakesVisiblePicturesAndTheUsePictureOnlyOfAToolNotActive) {
+    build(row("a", 1) + row("b", 1));
+    Tool* a = pager->getTool(1, 1);
+    Tool* b = pager->getTool(1, 2);
+    // A child beside a, outside its pictures: it counts only when added to the hit test.
+    auto* mark = eng::Sprite::create(pic);
+    mark->setPosition(50, 300);  // a's space: world (160, 410)
+    a->addSlefChild(mark, false, 65535);
+    auto* handle = eng::Sprite::create(pic);
+    handle->setPosition(50, 500);  // world (160, 610)
+    a->addSlefChild(handle, true);
+    // b's use picture shown away from b, where the finger left it.
+    b->getUseSprite()->setVisible(true);
+    b->getUseSprite()->setPosition(b->convertToNodeSpace({480, 800}));
+    take();
+    struct Case {
+        eng::Vec2 at;
+        const char* taken;  // the tool's tag, "" for none
+    };
+    const Case cases[] = {{{160, 410}, ""}, {{160, 610}, "a"}, {{480, 800}, "b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taken);
+        down(c.at);
+        EXPECT_EQ(tagOf(ToolManager::getInstance()->getCurrentTool()), *c.taken ? c.taken : "-");
+        up(c.at);
+    }
+    // Active, b's use picture no longer counts: the touch is b's only as the active tool's.
+    ToolManager::getInstance()->enterActive(b);
+    take();
+    down({480, 800});
+    EXPECT_FALSE(ToolManager::getInstance()->isTouchOnTool());
+    up({480, 800});
+    EXPECT_EQ(take().at(1), "before:b!");
 }
 
 TEST_F(ToolSystemTest, LogicDoneArrivesBeforeToolEnd) {
@@ -458,7 +503,8 @@ TEST_F(ToolSystemTest, SwipesReportPagesButSetAndScrollDoNot) {
     pager->setPageChaneCallback([&](long p) { reports.push_back(p); });
     pager->setIndicate(pic, dot);
     auto dotTexture = [&](long page) {
-        auto* d = static_cast<eng::Sprite*>(pager->getChildren()[1]->getChildren()[static_cast<size_t>(page - 1)]);
+        auto* d =
+            static_cast<eng::Sprite*>(pager->getChildren()[1]->getChildren()[static_cast<size_t>(page - 1)]);
         return d->getContentSize().width;
     };
     EXPECT_EQ(dotTexture(1), 100);
