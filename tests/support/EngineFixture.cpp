@@ -44,8 +44,10 @@ void EngineFixture::SetUp() {
 std::string EngineFixture::makeTempDir(const std::string& tag) {
     namespace fs = std::filesystem;
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() / ("glim-" + tag + "-" + std::string(info ? info->name() : "test") +
-                                                "-" + std::to_string(::getpid()));
+    std::string name = info ? info->name() : "test";
+    for (char& ch : name)
+        if (ch == '/') ch = '_';  // parameterised tests have slashes in their names
+    fs::path dir = fs::temp_directory_path() / ("glim-" + tag + "-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     tempDirs.push_back(dir.string());
