@@ -10,8 +10,8 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
-#include "base/Log.h"
 #include "audio/CMAudioUtil.h"
+#include "base/Log.h"
 #include "bridge/Analytics.h"
 #include "common/GameData.h"
 #include "common/GameHelper.h"
@@ -91,7 +91,9 @@ void swing(Node* sign) {
 
 }  // namespace
 
-StreetViewScene* StreetViewScene::create() { return createAutoreleased<StreetViewScene>(); }
+StreetViewScene* StreetViewScene::create() {
+    return createAutoreleased<StreetViewScene>();
+}
 
 Scene* StreetViewScene::createScene() {
     Scene* scene = Scene::create();
@@ -115,7 +117,9 @@ std::string StreetViewScene::doorVoice(int doorIndex) {
     return kDoors[doorIndex].voice;
 }
 
-std::string StreetViewScene::doorName(int doorIndex) { return format("map_door_%d", doorIndex); }
+std::string StreetViewScene::doorName(int doorIndex) {
+    return format("map_door_%d", doorIndex);
+}
 
 bool StreetViewScene::init() {
     if (!CFLayer::init()) return false;
@@ -128,7 +132,8 @@ bool StreetViewScene::init() {
         addToUILayer(buttonLayer, 100, 0);
         buttonLayer->setDelegate([this](Ref* sender, Widget::TouchEventType type) {
             auto* widget = dynamic_cast<Node*>(sender);
-            if (type == Widget::TouchEventType::ENDED && widget && widget->getName() == UIButtonLayer::kRewardButton)
+            if (type == Widget::TouchEventType::ENDED && widget &&
+                widget->getName() == UIButtonLayer::kRewardButton)
                 popRewardLayer(widget);
             return true;
         });
@@ -184,7 +189,8 @@ void StreetViewScene::initScrollView() {
     scrollView->addEventListener([this, star](Ref*, ScrollView::EventType type) {
         if (type != ScrollView::EventType::CONTAINER_MOVED || !star) return;
         float x = scrollView->getInnerContainerPosition().x;
-        star->setPositionX(CMVisibleRect::getVisibleSize().width * 0.5f - x / GameHelper::getInstance()->getScale());
+        star->setPositionX(CMVisibleRect::getVisibleSize().width * 0.5f -
+                           x / GameHelper::getInstance()->getScale());
     });
 
     mapNode->setScale(m_bMapFirstIn ? kFirstVisitZoom : scale);
@@ -267,7 +273,8 @@ void StreetViewScene::addAnimation(int piece, int frameCount, const Vec2& positi
     sprite->setPosition(position);
     parent->addChild(sprite, 5);
     Animation* animation = Animation::create();
-    for (int k = 1; k <= frameCount; ++k) animation->addSpriteFrameWithFile(format("content/map/foreground/%d_%d.png", piece, k));
+    for (int k = 1; k <= frameCount; ++k)
+        animation->addSpriteFrameWithFile(format("content/map/foreground/%d_%d.png", piece, k));
     animation->setDelayPerUnit(secondsPerFrame);
     animation->setLoops(static_cast<unsigned int>(-1));
     if (Animate* animate = Animate::create(animation)) sprite->runAction(animate);
@@ -282,12 +289,12 @@ void StreetViewScene::addRainbow(Node* parent, const Vec2& position) {
     rainbow->setPercentage(0);
     rainbow->setPosition(position);
     parent->addChild(rainbow);
-    rainbow->runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(1.5), EaseBackInOut::create(ProgressFromTo::create(2, 0, 100)), FadeOut::create(2),
-        CallFunc::create([rainbow] {
-            rainbow->setOpacity(255);
-            rainbow->setPercentage(0);
-        }))));
+    rainbow->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(1.5), EaseBackInOut::create(ProgressFromTo::create(2, 0, 100)),
+                         FadeOut::create(2), CallFunc::create([rainbow] {
+                             rainbow->setOpacity(255);
+                             rainbow->setPercentage(0);
+                         }))));
 }
 
 void StreetViewScene::addEnterBtn(Node* parent, const Vec2& position, int doorIndex) {
@@ -297,8 +304,10 @@ void StreetViewScene::addEnterBtn(Node* parent, const Vec2& position, int doorIn
     door->setTag(doorIndex);
     door->setName(doorName(doorIndex));
     parent->addChild(door, 50);
-    door->addTouchEventListener([this](Ref* sender, Widget::TouchEventType type) { enterBtnClick(sender, type); });
-    door->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(1.5, 1.5), ScaleTo::create(2, 1))));
+    door->addTouchEventListener(
+        [this](Ref* sender, Widget::TouchEventType type) { enterBtnClick(sender, type); });
+    door->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(1.5, 1.5), ScaleTo::create(2, 1))));
 }
 
 void StreetViewScene::onEnter() {
@@ -322,12 +331,11 @@ void StreetViewScene::onEnterTransitionDidFinish() {
         m_bMapFirstIn = false;
         if (buttonLayer) buttonLayer->playEnterAction();
         // The scrolls are calls, so the wait counts from the start of the right-hand scroll.
-        mapNode->runAction(Sequence::create(
-            ScaleTo::create(2, GameHelper::getInstance()->getScale()),
-            CallFunc::create([this] { scrollView->scrollToRight(5, false); }), DelayTime::create(5.3),
-            CallFunc::create([this] {
-                if (!mapTouched) scrollView->scrollToLeft(16, true);
-            })));
+        mapNode->runAction(Sequence::create(ScaleTo::create(2, GameHelper::getInstance()->getScale()),
+                                            CallFunc::create([this] { scrollView->scrollToRight(5, false); }),
+                                            DelayTime::create(5.3), CallFunc::create([this] {
+                                                if (!mapTouched) scrollView->scrollToLeft(16, true);
+                                            })));
         greeting();
     }
 }
@@ -356,7 +364,8 @@ void StreetViewScene::greeting() {
         model->getAnimation()->play("2");
         model->getAnimation()->setMovementEventCallFunc(
             [](Armature* armature, MovementEventType type, const std::string& movement) {
-                if (type == MovementEventType::COMPLETE && movement == "2") armature->getAnimation()->play("1");
+                if (type == MovementEventType::COMPLETE && movement == "2")
+                    armature->getAnimation()->play("1");
             });
     }
     data->removeArmatureFileInfo(exportFile);
@@ -413,19 +422,36 @@ void StreetViewScene::enterBtnClick(Ref* sender, Widget::TouchEventType type) {
         if (door->getParent()) door->getParent()->addChild(burst, 20);
     }
     CMAudioUtil::playEffect("sound/model/map/" + doorVoice(index) + ".mp3", false);
-    runAction(Sequence::create(DelayTime::create(kDoorDelay), CallFunc::create([index] { enterDoor(index); })));
+    runAction(
+        Sequence::create(DelayTime::create(kDoorDelay), CallFunc::create([index] { enterDoor(index); })));
 }
 
 void StreetViewScene::enterDoor(int doorIndex) {
     SceneEnterController* routes = SceneEnterController::getInstance();
     switch (doorIndex) {
-        case 0: routes->enterSpaScene(); break;
-        case 1: routes->enterMakeupScene(); break;
-        case 2: routes->enterDressScene(); break;
-        case 3: routes->enterMini1Scene(); break;
-        case 4: routes->enterMini2Scene(); break;
-        case 5: routes->enterPhotoScene(); break;
-        case 6: routes->enterHomeScene(); break;
-        default: eng::log("StreetViewScene: no route for door %d", doorIndex); break;
+        case 0:
+            routes->enterSpaScene();
+            break;
+        case 1:
+            routes->enterMakeupScene();
+            break;
+        case 2:
+            routes->enterDressScene();
+            break;
+        case 3:
+            routes->enterMini1Scene();
+            break;
+        case 4:
+            routes->enterMini2Scene();
+            break;
+        case 5:
+            routes->enterPhotoScene();
+            break;
+        case 6:
+            routes->enterHomeScene();
+            break;
+        default:
+            eng::log("StreetViewScene: no route for door %d", doorIndex);
+            break;
     }
 }

@@ -170,10 +170,10 @@ TEST(AssetPack, EveryRequiredSoundDecodes) {
     std::vector<std::string> bad;
     for (const auto& item : inventory().items()) {
         if (item.kind != Inventory::Kind::Sound) continue;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wanted;
         Uint8* data = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV((kRoot / item.name).string().c_str(), &spec, &data, &length) || length == 0) {
+        if (!SDL_LoadWAV((kRoot / item.name).string().c_str(), &wanted, &data, &length) || length == 0) {
             bad.push_back(item.name);
         }
         SDL_FreeWAV(data);

@@ -34,15 +34,15 @@ std::set<std::string> manifestPictures() {
     std::set<std::string> names;
     auto expand = [&](const std::string& name, const nlohmann::json& each) {
         std::vector<std::string> done{name};
-        for (const auto& [var, spec] : each.items()) {
+        for (const auto& [var, wanted] : each.items()) {
             std::vector<std::string> values;
-            if (spec.is_string()) {
-                const std::string& range = spec.get_ref<const std::string&>();
+            if (wanted.is_string()) {
+                const std::string& range = wanted.get_ref<const std::string&>();
                 size_t dots = range.find("..");
                 for (int i = std::stoi(range.substr(0, dots)); i <= std::stoi(range.substr(dots + 2)); ++i)
                     values.push_back(std::to_string(i));
             } else {
-                for (const auto& v : spec) values.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+                for (const auto& v : wanted) values.push_back(v.is_string() ? v.get<std::string>() : v.dump());
             }
             std::vector<std::string> next;
             for (const auto& partial : done)

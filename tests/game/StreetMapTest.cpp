@@ -78,7 +78,8 @@ protected:
     // Gifts claimed so far, the last one `agoSeconds` ago (the store's two keys).
     void claimed(int count, double agoSeconds) {
         GameDataAccess::getInstance()->setRewardNumber(count);
-        GameDataAccess::getInstance()->setRewardMillis(clock.micros() / 1000 - static_cast<long long>(agoSeconds * 1000));
+        GameDataAccess::getInstance()->setRewardMillis(clock.micros() / 1000 -
+                                                       static_cast<long long>(agoSeconds * 1000));
     }
 
     static Vec2 worldCentre(Node* n) {
@@ -90,7 +91,8 @@ protected:
         view->setInnerContainerPosition(view->getInnerContainerPosition() + Vec2(320 - worldCentre(n).x, 0));
     }
     static ui::Button* door(StreetViewScene* map, int index) {
-        return dynamic_cast<ui::Button*>(map->getMapNode()->findDescendantByName(StreetViewScene::doorName(index)));
+        return dynamic_cast<ui::Button*>(
+            map->getMapNode()->findDescendantByName(StreetViewScene::doorName(index)));
     }
     static Node* rewardButton(StreetViewScene* map) {
         return map->getButtonLayer()->getRootNode()->findDescendantByName(UIButtonLayer::kRewardButton);
@@ -158,7 +160,8 @@ TEST_F(StreetMapTest, StreetIsLaidOutInSevenPiecesWithTheStarsBetweenBackAndFron
     EXPECT_EQ(loops(fronts[2]), 1);
     EXPECT_EQ(loops(fronts[5]), 0);
     EXPECT_EQ(loops(fronts[6]), 0);
-    const std::vector<Node*> doorParents = {fronts[0], fronts[1], fronts[2], fronts[3], fronts[4], nullptr, fronts[6]};
+    const std::vector<Node*> doorParents = {fronts[0], fronts[1], fronts[2], fronts[3],
+                                            fronts[4], nullptr,   fronts[6]};
     for (int d = 0; d < 7; ++d) {
         SCOPED_TRACE(d);
         ui::Button* b = door(map, d);
@@ -330,7 +333,8 @@ TEST_F(StreetMapTest, GiftPromptFollowsTheStoredFlagAndTheActivityScenes) {
             EXPECT_EQ(popup->getPosition(), Vec2(0, 0));
             EXPECT_TRUE(popup->isShowList());
         }
-        EXPECT_EQ(UserDefault::getInstance()->getBoolForKey(StreetViewScene::kFirstDisplayKey), c.storedFlag || c.popup);
+        EXPECT_EQ(UserDefault::getInstance()->getBoolForKey(StreetViewScene::kFirstDisplayKey),
+                  c.storedFlag || c.popup);
         const int flagWrites = count("store", "key", StreetViewScene::kFirstDisplayKey);
         EXPECT_EQ(flagWrites, c.popup && !c.storedFlag ? 1 : 0);
         seconds(0.5);
@@ -416,7 +420,8 @@ TEST_F(StreetMapTest, EachDoorLeadsThroughItsLoadingScreenToItsScene) {
         auto* named = dynamic_cast<Sprite*>(layer->getChildren().front());
         ASSERT_NE(named, nullptr);
         EXPECT_EQ(named->getLocalZOrder(), 15);
-        EXPECT_NE(named->getTexture()->getPath().find(c.loading), std::string::npos) << named->getTexture()->getPath();
+        EXPECT_NE(named->getTexture()->getPath().find(c.loading), std::string::npos)
+            << named->getTexture()->getPath();
         seconds(2.5);
         EXPECT_GE(firstSceneLine("init", c.target), 0);
         EXPECT_EQ(sceneLines("init", "LoadingScene"), 1);
@@ -424,7 +429,8 @@ TEST_F(StreetMapTest, EachDoorLeadsThroughItsLoadingScreenToItsScene) {
         if (c.door == 6) break;
         SceneEnterController::getInstance()->enterMapScene();
         seconds(3.5);
-        map = dynamic_cast<StreetViewScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+        map =
+            dynamic_cast<StreetViewScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
     }
     // The home door's voice has no base name: the audio layer says so once and plays nothing.
     EXPECT_EQ(countLogged("\"sound/model/map/.mp3\""), 1);
@@ -441,7 +447,8 @@ TEST_F(StreetMapTest, BackKeyOffersTheHomeSceneAndNeverLeavesByItself) {
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getChildren().front(), map);
     EXPECT_LT(firstSceneLine("init", "LoadingScene"), 0);
 
-    auto* ok = dynamic_cast<ui::Widget*>(studio::PopDialog::getCurrent()->findDescendantByName(studio::PopDialog::kConfirmButton));
+    auto* ok = dynamic_cast<ui::Widget*>(
+        studio::PopDialog::getCurrent()->findDescendantByName(studio::PopDialog::kConfirmButton));
     ASSERT_NE(ok, nullptr);
     tap(worldCentre(ok));
     seconds(4.5);

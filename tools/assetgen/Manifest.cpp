@@ -26,10 +26,10 @@ bool parseVariables(const Json& each, std::vector<Variable>& out, std::string& p
         problem = "\"each\" must be an object of variables";
         return false;
     }
-    for (const auto& [name, spec] : each.items()) {
+    for (const auto& [name, wanted] : each.items()) {
         Variable v{name, {}};
-        if (spec.is_string()) {
-            const std::string s = spec.get<std::string>();
+        if (wanted.is_string()) {
+            const std::string s = wanted.get<std::string>();
             const auto dots = s.find("..");
             int from = 0, to = -1;
             if (dots == std::string::npos || std::sscanf(s.c_str(), "%d..%d", &from, &to) != 2 || from > to) {
@@ -37,8 +37,8 @@ bool parseVariables(const Json& each, std::vector<Variable>& out, std::string& p
                 return false;
             }
             for (int i = from; i <= to; ++i) v.values.push_back(std::to_string(i));
-        } else if (spec.is_array() && !spec.empty()) {
-            for (const auto& item : spec) {
+        } else if (wanted.is_array() && !wanted.empty()) {
+            for (const auto& item : wanted) {
                 if (item.is_string())
                     v.values.push_back(item.get<std::string>());
                 else if (item.is_number_integer())

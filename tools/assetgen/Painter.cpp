@@ -171,29 +171,29 @@ Box labelBand(const PictureSpec& s, const Box& b) {
 
 }  // namespace
 
-SDL_Surface* Painter::paint(const PictureSpec& spec) const {
+SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, spec.width, spec.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormat(0, wanted.width, wanted.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
     SDL_LockSurface(surface);
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     const int pitch = surface->pitch;
-    for (int y = 0; y < spec.height; ++y)
-        std::fill(pixels + y * pitch, pixels + y * pitch + spec.width * 4, uint8_t{0});
-    const Rgba c = spec.color;
+    for (int y = 0; y < wanted.height; ++y)
+        std::fill(pixels + y * pitch, pixels + y * pitch + wanted.width * 4, uint8_t{0});
+    const Rgba c = wanted.color;
 
-    if (spec.shape == Shape::Rect) {
-        fillCell(pixels, pitch, spec.box, c, spec.border);
-    } else if (spec.shape == Shape::Sheet) {
-        const int cw = spec.box.w / spec.cols, ch = spec.box.h / spec.rows;
-        for (int i = 0; i < spec.frames; ++i) {
-            const Box cell{spec.box.x + (i % spec.cols) * cw, spec.box.y + (i / spec.cols) * ch, cw, ch};
-            fillCell(pixels, pitch, cell, sheetColor(c, i, spec.frames), spec.border);
+    if (wanted.shape == Shape::Rect) {
+        fillCell(pixels, pitch, wanted.box, c, wanted.border);
+    } else if (wanted.shape == Shape::Sheet) {
+        const int cw = wanted.box.w / wanted.cols, ch = wanted.box.h / wanted.rows;
+        for (int i = 0; i < wanted.frames; ++i) {
+            const Box cell{wanted.box.x + (i % wanted.cols) * cw, wanted.box.y + (i / wanted.cols) * ch, cw, ch};
+            fillCell(pixels, pitch, cell, sheetColor(c, i, wanted.frames), wanted.border);
         }
     } else {
-        for (int y = spec.box.y; y < spec.box.y + spec.box.h; ++y) {
-            for (int x = spec.box.x; x < spec.box.x + spec.box.w; ++x) {
-                const double cover = coverAt(spec, x + 0.5, y + 0.5);
+        for (int y = wanted.box.y; y < wanted.box.y + wanted.box.h; ++y) {
+            for (int x = wanted.box.x; x < wanted.box.x + wanted.box.w; ++x) {
+                const double cover = coverAt(wanted, x + 0.5, y + 0.5);
                 if (cover <= 0.0) continue;
                 uint8_t* p = pixels + y * pitch + x * 4;
                 p[0] = c.r, p[1] = c.g, p[2] = c.b;
@@ -203,15 +203,15 @@ SDL_Surface* Painter::paint(const PictureSpec& spec) const {
     }
     SDL_UnlockSurface(surface);
 
-    if (spec.shape == Shape::Sheet) {
-        const int cw = spec.box.w / spec.cols, ch = spec.box.h / spec.rows;
-        for (int i = 0; i < spec.frames; ++i) {
-            const Box cell{spec.box.x + (i % spec.cols) * cw, spec.box.y + (i / spec.cols) * ch, cw, ch};
+    if (wanted.shape == Shape::Sheet) {
+        const int cw = wanted.box.w / wanted.cols, ch = wanted.box.h / wanted.rows;
+        for (int i = 0; i < wanted.frames; ++i) {
+            const Box cell{wanted.box.x + (i % wanted.cols) * cw, wanted.box.y + (i / wanted.cols) * ch, cw, ch};
             const Box band{cell.x + 2, cell.y + ch / 4, cw - 4, ch / 2};
-            _labels.draw(surface, std::to_string(i + 1), band, sheetColor(c, i, spec.frames));
+            _labels.draw(surface, std::to_string(i + 1), band, sheetColor(c, i, wanted.frames));
         }
     } else {
-        _labels.draw(surface, spec.label, labelBand(spec, spec.box), c);
+        _labels.draw(surface, wanted.label, labelBand(wanted, wanted.box), c);
     }
     return surface;
 }

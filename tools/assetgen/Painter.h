@@ -14,7 +14,7 @@ public:
     explicit Painter(const LabelRenderer& labels) : _labels(labels) {}
 
     // A new RGBA32 surface the caller frees; null only when SDL cannot allocate one.
-    SDL_Surface* paint(const PictureSpec& spec) const;
+    SDL_Surface* paint(const PictureSpec& wanted) const;
 
 private:
     const LabelRenderer& _labels;

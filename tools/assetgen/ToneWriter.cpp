@@ -27,8 +27,8 @@ struct Cursor {
 
 }  // namespace
 
-std::vector<uint8_t> ToneWriter::wav(const SoundSpec& spec) {
-    const uint32_t samples = static_cast<uint32_t>(static_cast<int64_t>(kSampleRate) * spec.ms / 1000);
+std::vector<uint8_t> ToneWriter::wav(const SoundSpec& wanted) {
+    const uint32_t samples = static_cast<uint32_t>(static_cast<int64_t>(kSampleRate) * wanted.ms / 1000);
     const uint32_t dataBytes = samples * 2;
     std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
     Cursor c{out};
@@ -49,7 +49,7 @@ std::vector<uint8_t> ToneWriter::wav(const SoundSpec& spec) {
     const double fade = std::min(0.01 * kSampleRate, samples / 4.0);
     for (uint32_t i = 0; i < samples; ++i) {
         const double envelope = std::min({1.0, (i + 1) / fade, (samples - i) / fade});
-        const double v = 0.25 * envelope * std::sin(2.0 * std::numbers::pi * spec.hz * i / kSampleRate);
+        const double v = 0.25 * envelope * std::sin(2.0 * std::numbers::pi * wanted.hz * i / kSampleRate);
         c.u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
     }
     return out;

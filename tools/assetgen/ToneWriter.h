@@ -12,7 +12,7 @@ class ToneWriter final {
 public:
     static constexpr int kSampleRate = 22050;
 
-    static std::vector<uint8_t> wav(const SoundSpec& spec);
+    static std::vector<uint8_t> wav(const SoundSpec& wanted);
 };
 
 }  // namespace assetgen

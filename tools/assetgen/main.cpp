@@ -84,11 +84,11 @@ bool writeAtomically(const fs::path& target, const std::string& bytes) {
     return !ec;
 }
 
-bool savePicture(SDL_Surface* surface, const PictureSpec& spec, const fs::path& target) {
+bool savePicture(SDL_Surface* surface, const PictureSpec& wanted, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     const std::string tmp = target.string() + ".tmp";
-    const int rc = spec.jpeg ? IMG_SaveJPG(surface, tmp.c_str(), 92) : IMG_SavePNG(surface, tmp.c_str());
+    const int rc = wanted.jpeg ? IMG_SaveJPG(surface, tmp.c_str(), 92) : IMG_SavePNG(surface, tmp.c_str());
     if (rc != 0) return false;
     fs::rename(tmp, target, ec);
     return !ec;
@@ -138,34 +138,34 @@ int main(int argc, char** argv) {
     OutputIndex index(out);
     int written = 0;
 
-    for (const auto& spec : manifest.pictures()) {
-        const std::string key = version + " " + spec.key;
-        if (index.upToDate(spec.name, key)) {
-            index.record(spec.name, key);
+    for (const auto& wanted : manifest.pictures()) {
+        const std::string key = version + " " + wanted.key;
+        if (index.upToDate(wanted.name, key)) {
+            index.record(wanted.name, key);
             continue;
         }
-        SDL_Surface* surface = painter.paint(spec);
-        const bool ok = surface && savePicture(surface, spec, out / spec.name);
+        SDL_Surface* surface = painter.paint(wanted);
+        const bool ok = surface && savePicture(surface, wanted, out / wanted.name);
         SDL_FreeSurface(surface);
         if (!ok)
-            errors.push_back(spec.name + ": cannot be written (" + SDL_GetError() + ")");
+            errors.push_back(wanted.name + ": cannot be written (" + SDL_GetError() + ")");
         else
             ++written;
-        index.record(spec.name, key);
+        index.record(wanted.name, key);
     }
-    for (const auto& spec : manifest.sounds()) {
-        const std::string key = version + " " + spec.key;
-        if (index.upToDate(spec.name, key)) {
-            index.record(spec.name, key);
+    for (const auto& wanted : manifest.sounds()) {
+        const std::string key = version + " " + wanted.key;
+        if (index.upToDate(wanted.name, key)) {
+            index.record(wanted.name, key);
             continue;
         }
-        const auto bytes = ToneWriter::wav(spec);
-        if (!writeAtomically(out / spec.name, std::string(bytes.begin(), bytes.end()))) {
-            errors.push_back(spec.name + ": cannot be written");
+        const auto bytes = ToneWriter::wav(wanted);
+        if (!writeAtomically(out / wanted.name, std::string(bytes.begin(), bytes.end()))) {
+            errors.push_back(wanted.name + ": cannot be written");
         } else {
             ++written;
         }
-        index.record(spec.name, key);
+        index.record(wanted.name, key);
     }
 
     std::set<std::string> declared;
