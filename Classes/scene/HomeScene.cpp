@@ -1,5 +1,7 @@
 #include "scene/HomeScene.h"
 
+#include "common/ScreenNames.h"
+
 #include <new>
 
 #include "action/ActionEase.h"
@@ -44,7 +46,7 @@ bool HomeScene::firstHomeEntry = true;
 
 namespace {
 
-const char* const kScreenName = "quellan_character";
+const char* const kScreenName = screen_names::kHome;
 const char* const kReady = "ready";
 
 struct ModelPlacement {

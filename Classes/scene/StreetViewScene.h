@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ScreenNames.h"
+
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ public:
     static constexpr float kDoorDelay = 2.5f;
     static constexpr const char* kRewardBtnSchedule = "rewardBtnAnimate";
     static constexpr const char* kFirstDisplayKey = "bRewardingFirstDisplay";
-    static constexpr const char* kScreenName = "quellan_street";
+    static constexpr const char* kScreenName = screen_names::kStreet;
     static constexpr const char* kMusic = "sound/bg/home_bgm.mp3";
     static constexpr const char* kDoorSound = "sound/ui/magic.mp3";
     static constexpr const char* kDoorParticle = "particle/map_enter.plist";

@@ -12,10 +12,10 @@ from e2elib import check, finish, of, run_game
 LIST_SOUND = "sound/ui/button_shop_pop.mp3"
 
 
-def play(exe, scripts, work, name):
+def play(exe, scripts, work, name, keep_data=False):
     """The road of play to the map, then the named script."""
     with open(os.path.join(scripts, "map_road.script")) as road, open(os.path.join(scripts, name + ".script")) as f:
-        return run_game(exe, work, name, road.read() + f.read())[2]
+        return run_game(exe, work, name, road.read() + f.read(), keep_data=keep_data)[2]
 
 
 def logs(lines, text):
@@ -67,7 +67,7 @@ def main():
     first_run(play(exe, scripts, work, "button_bar"))
     # The second launch finds the first one's data folder, store file and all.
     shutil.copytree(os.path.join(work, "button_bar-data"), os.path.join(work, "button_bar_restart-data"))
-    second_run(play(exe, scripts, work, "button_bar_restart"))
+    second_run(play(exe, scripts, work, "button_bar_restart", keep_data=True))
     finish()
 
 

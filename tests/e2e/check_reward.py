@@ -148,7 +148,8 @@ def main():
                    "bRewardingFirstDisplay": True}, f)
     with open(road) as a, open(reward) as b:
         script = a.read() + b.read()
-    _, _, lines = run_game(exe, work, name, script, ["--screenshots", os.path.join(work, name + "-shots")])
+    _, _, lines = run_game(exe, work, name, script, ["--screenshots", os.path.join(work, name + "-shots")],
+                           keep_data=True)
     if opened_by_itself(lines):
         present_and_claim(lines)
     try_routes(lines)

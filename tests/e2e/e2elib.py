@@ -1,6 +1,7 @@
 """Shared pieces of the end-to-end checks of the game: run it headless, read its trace."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -14,15 +15,19 @@ def check(cond, what):
     return cond
 
 
-def run_game(exe, workdir, name, script, args=()):
-    """Plays `script` on the game headless; returns (exit status, stderr, trace lines)."""
+def run_game(exe, workdir, name, script, args=(), keep_data=False):
+    """Plays `script` on the game headless; returns (exit status, stderr, trace lines).
+    Its data folder starts empty unless `keep_data` (a relaunch, or a store prepared beforehand)."""
     os.makedirs(workdir, exist_ok=True)
+    data = os.path.join(workdir, name + "-data")
+    if not keep_data:
+        shutil.rmtree(data, ignore_errors=True)
     trace = os.path.join(workdir, name + ".jsonl")
     path = os.path.join(workdir, name + ".script")
     with open(path, "w") as f:
         f.write(script)
     cmd = [exe, "--headless", "--trace", trace, "--script", path,
-           "--data-dir", os.path.join(workdir, name + "-data")] + list(args)
+           "--data-dir", data] + list(args)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     p = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=300)
     lines = []
