@@ -69,7 +69,10 @@ def main():
     # The real program registers the stock logics by name (kept by the linker).
     names = of(lines, "registry")
     stock = {"Logic_1", "Logic_2", "Logic_3", "Logic_4", "Logic_6", "Logic_10", "Logic_11", "Logic_MakeUp"}
-    check(names and stock <= set(names[0]["names"]), f"probe: the registry line lacks stock logics: {names[:1]}")
+    effects = {"DefaultShadow_8", "DefaultShadow_8_action", "DefaultEyeMask", "UsingEyeMask", "AfterEyeMask",
+               "ClickEyeMask", "DefaultNext_Scale", "AfterShadow", "UsingShadow", "ClickShadow"}
+    check(names and (stock | effects) <= set(names[0]["names"]),
+          f"probe: the registry line lacks stock logics or game effects: {names[:1]}")
     if not check(probe is not None, "probe: the road reaches no route"):
         finish()
     at_whole_second = START - round(probe["frame"] * 1000 / 60) % 1000 + 5
