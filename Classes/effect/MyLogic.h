@@ -1,0 +1,139 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logic/Logic_2.h"
+#include "logic/Logic_3.h"
+#include "logic/Logic_4.h"
+#include "logic/Logic_6.h"
+#include "tool/OperateLogic_rect.h"
+
+namespace studio {
+class CreateDynamic;
+}
+
+// The game's operation logics. Each registers under its class name when the program loads; the
+// tools tables name them in their "logic" column.
+
+// ---- Bubbles on the pixels of one bone ----
+
+// Makes a bubble (the bean's target picture) wherever the finger passes over an opaque pixel of
+// the bone's picture, at most 151 at a time. The area is taken at the bone's rest scale.
+class MyLogic_1 : public studio::Logic_3 {
+public:
+    static constexpr size_t kMaxBubbles = 151;
+
+    static studio::CreateDynamic* MyLogic_1gd;
+    static MyLogic_1* createRuntime();
+
+    void dataRefresh() override;
+    void touchMove(const eng::Vec2& previous, const eng::Vec2& current) override;
+    virtual void createBubbles(const eng::Vec2& point);
+};
+
+// As MyLogic_1, with the area at the picture's own size and no limit on the bubbles.
+class MyLogic_5 : public studio::Logic_3 {
+public:
+    static studio::CreateDynamic* MyLogic_5gd;
+    static MyLogic_5* createRuntime();
+
+    void dataRefresh() override;
+    void touchMove(const eng::Vec2& previous, const eng::Vec2& current) override;
+    virtual void createBubbles(const eng::Vec2& point);
+};
+
+// ---- Bubble removers ----
+
+// The washer: paints the bone as the stock washer does and, while the finger is down, washes away
+// every 0.1 s (ten at most a tick) the bubbles it was handed whose drawn box the finger's path
+// crossed since the last tick.
+class MyLogic_2 : public studio::Logic_2 {
+public:
+    static constexpr float kCheckInterval = 0.1f;
+    static constexpr int kMaxRemovals = 10;
+
+    static studio::CreateDynamic* MyLogic_2gd;
+    static MyLogic_2* createRuntime();
+
+    bool init() override;
+    void dataRefresh() override;
+    void touchDown(const eng::Vec2& point) override;
+    void touchMove(const eng::Vec2& previous, const eng::Vec2& current) override;
+    void touchEnd(const eng::Vec2& point) override;
+    // Every bubble fades out in 0.1 s and goes; the list is emptied at once.
+    void clearResults() override;
+
+    void checkBubbles(float dt);
+    // The finger's path from the last completed check to the point meets the node's drawn box.
+    bool isCrossRect(const eng::Node* node, const eng::Vec2& point) const;
+    // Takes the nodes of the list that it does not hold yet, then empties the list.
+    void addNode(std::vector<eng::Node*>& list);
+    // Takes over every bubble another logic made, so that logic may make new ones.
+    void addNode(studio::OperateLogic* maker);
+
+    const eng::Vec2& getCurrentPoint() const { return _current; }
+
+private:
+    eng::Vec2 _current;
+    eng::Vec2 _checkedTo;
+};
+
+// The stock bubble remover, checking every 0.1 s.
+class MyLogic_e4 : public studio::Logic_4 {
+public:
+    static constexpr float kCheckInterval = 0.1f;
+
+    static studio::CreateDynamic* MyLogic_e4gd;
+    static MyLogic_e4* createRuntime();
+
+    bool init() override;
+    void touchDown(const eng::Vec2& point) override;
+};
+
+// ---- Named areas ----
+
+// Areas of the bones listed in the bean's bone name ("{a,b}"); every move over one reports
+// "logic_done" with the area's name (the first in name order where areas overlap).
+class MyLogic_3 : public studio::OperateLogic_rect {
+public:
+    static studio::CreateDynamic* MyLogic_3gd;
+    static MyLogic_3* createRuntime();
+
+    bool init() override;
+    // No particle: these tools show none.
+    void dataRefresh() override;
+    void touchMove(const eng::Vec2& previous, const eng::Vec2& current) override;
+};
+
+// Every move over a part hides it at once and reports it.
+class MyLogic_e6 : public studio::Logic_6 {
+public:
+    static studio::CreateDynamic* MyLogic_e6gd;
+    static MyLogic_e6* createRuntime();
+
+    bool init() override;
+    void touchMove(const eng::Vec2& previous, const eng::Vec2& current) override;
+};
+
+// Rubs a part away in five steps: every 22nd move over the parts takes 51 off the opacity of the
+// part under the finger, with a burst of the bean's particle, and reports it.
+class Logic_8_s : public studio::OperateLogic_rect {
+public:
+    static constexpr int kMovesPerStep = 22;
+    static constexpr int kOpacityStep = 51;
+
+    static studio::CreateDynamic* Logic_8_sgd;
+    static Logic_8_s* createRuntime();
+
+    bool init() override;
+    void touchMove(const eng::Vec2& previous, const eng::Vec2& current) override;
+
+    int getHitCount() const { return _hitCount; }
+
+private:
+    int _hitCount = 0;
+};
+
+// The names registered here, in order of registration.
+std::vector<std::string> myLogicNames();
