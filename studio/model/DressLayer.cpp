@@ -38,11 +38,13 @@ void DressLayer::changeGridData(const std::string& category) {
 }
 
 std::string DressLayer::getIconPath(const std::string& category) {
-    return getDressRootPath() + "/" + category + "/icon";
+    std::string root = getDressRootPath();
+    return (root.empty() ? "" : root + "/") + category + "/icon";
 }
 
 std::string DressLayer::getDressRootPath() {
-    return "content/makeup";
+    if (_itemRoot.empty()) eng::log("DressLayer: no item root set; item folders are looked for at the asset root");
+    return _itemRoot;
 }
 
 std::vector<eng::Node*> DressLayer::getIconData(const std::string& category) {

@@ -35,7 +35,9 @@ public:
     virtual void changeGridData(const std::string& category);
     // "<root>/<category>/icon".
     virtual std::string getIconPath(const std::string& category);
+    // The item folders' root; the game sets it (the framework names no picture of the game).
     virtual std::string getDressRootPath();
+    void setItemRootPath(const std::string& root) { _itemRoot = root; }
     // From the cache when loaded, else loadIconData (and cached).
     virtual std::vector<eng::Node*> getIconData(const std::string& category);
     virtual std::vector<eng::Node*> getIconDataInMap(const std::string& category);
@@ -73,6 +75,9 @@ private:
     Adapter* _adapter = nullptr;
     std::string _currentCategory;
     IconCache _iconCache;
+
+private:
+    std::string _itemRoot;
 };
 
 }  // namespace studio

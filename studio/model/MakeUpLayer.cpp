@@ -101,11 +101,13 @@ void MakeUpLayer::toolClick(Tool* tool) {
 }
 
 std::string MakeUpLayer::getIconPath(const std::string& category) {
-    return getMakeUpRootPath() + "/" + category + "/icon";
+    std::string root = getMakeUpRootPath();
+    return (root.empty() ? "" : root + "/") + category + "/icon";
 }
 
 std::string MakeUpLayer::getMakeUpRootPath() {
-    return "content/makeup";
+    if (_itemRoot.empty()) eng::log("MakeUpLayer: no item root set; item folders are looked for at the asset root");
+    return _itemRoot;
 }
 
 std::vector<eng::Node*> MakeUpLayer::getIconData(const std::string& category) {

@@ -58,7 +58,9 @@ public:
     virtual void toolClick(Tool* tool);
     // "<root>/<category>/icon".
     virtual std::string getIconPath(const std::string& category);
+    // The item folders' root; the game sets it (the framework names no picture of the game).
     virtual std::string getMakeUpRootPath();
+    void setItemRootPath(const std::string& root) { _itemRoot = root; }
     // From the cache when loaded, else loadIconData (and cached).
     virtual std::vector<eng::Node*> getIconData(const std::string& category);
     virtual std::vector<eng::Node*> getIconDataInMap(const std::string& category);
@@ -116,6 +118,9 @@ private:
     eng::Size _makeUpSize{512, 512};
     float _makeUpScale = 1;
     std::map<std::string, eng::Sprite*> _makeUpSprites;  // retained
+
+private:
+    std::string _itemRoot;
 };
 
 }  // namespace studio

@@ -97,6 +97,7 @@ public:
 
 class TestMakeUp final : public MakeUpLayer {
 public:
+    TestMakeUp() { setItemRootPath("content/makeup"); }
     std::vector<std::string> calls;
 
     void initModel() override {
@@ -142,6 +143,7 @@ public:
 
 class TestDress final : public DressLayer {
 public:
+    TestDress() { setItemRootPath("content/makeup"); }
     void initModel() override {
         eng::Armature* model = loadModel("studio/animation/dress/plux_dressup.ExportJson", "plux_dressup");
         addToContentLayer(model);
