@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/Random.h"
 #include "node/Sprite.h"
+#include "paint/ScribbleArmatureNode.h"
 #include "particle/ParticleSystem.h"
 #include "table/FrameWorkHelper.h"
 #include "tool/CreateDynamic.h"
@@ -275,20 +276,138 @@ void Logic_8_s::touchMove(const eng::Vec2& previous, const eng::Vec2&) {
     display->setOpacity(static_cast<uint8_t>(display->getOpacity() - kOpacityStep));
 }
 
+// ---- Painting ----
+
+namespace {
+
+// The over and alpha paints set the whole brush at every down: the canvas may be shared with a
+// logic that left another brush picture on it.
+void overlayTouchDown(studio::ScribbleArmatureNode* canvas, const eng::Armature* model,
+                      const std::string& target, const std::string& brush, int type) {
+    if (model) canvas->setArmatureTransform(model->getNodeToWorldTransform());
+    canvas->useTarget(target);
+    canvas->useBrush(brush, type, 1.0f);
+    canvas->getScribble()->setTargetSolid(true, 0.05f);
+}
+
+}  // namespace
+
+MyLogic_4* MyLogic_4::createRuntime() {
+    return eng::createAutoreleased<MyLogic_4>();
+}
+
+bool MyLogic_4::init() {
+    return Logic_10::init();
+}
+
+void MyLogic_4::updateIndex(int index) {
+    Logic_10::updateIndex(static_cast<long>(index));
+    if (_scribble) _scribble->useTarget(_target);
+}
+
+MyLogic_4_s* MyLogic_4_s::createRuntime() {
+    return eng::createAutoreleased<MyLogic_4_s>();
+}
+
+bool MyLogic_4_s::init() {
+    return Logic_10::init();
+}
+
+void MyLogic_4_s::touchDown(const eng::Vec2& point) {
+    OperateLogic::touchDown(point);
+    if (!_scribble) return;
+    overlayTouchDown(_scribble, _armature, _target, _bean.getBrushPath(), studio::Scribble::kOver);
+    addResult(_scribble);
+}
+
+void MyLogic_4_s::updateIndex(int index) {
+    Logic_10::updateIndex(static_cast<long>(index));
+    if (_scribble) _scribble->useTarget(_target);
+}
+
+MyLogic_4_s_alpha* MyLogic_4_s_alpha::createRuntime() {
+    return eng::createAutoreleased<MyLogic_4_s_alpha>();
+}
+
+bool MyLogic_4_s_alpha::init() {
+    return Logic_10::init();
+}
+
+void MyLogic_4_s_alpha::touchDown(const eng::Vec2& point) {
+    OperateLogic::touchDown(point);
+    if (!_scribble) return;
+    overlayTouchDown(_scribble, _armature, _target, _bean.getBrushPath(), studio::Scribble::kAlpha);
+    addResult(_scribble);
+}
+
+void MyLogic_4_s_alpha::updateIndex(int index) {
+    Logic_10::updateIndex(static_cast<long>(index));
+    if (_scribble) _scribble->useTarget(_target);
+}
+
+MyLogic_e1* MyLogic_e1::createRuntime() {
+    return eng::createAutoreleased<MyLogic_e1>();
+}
+
+bool MyLogic_e1::init() {
+    return Logic_1::init();
+}
+
+void MyLogic_e1::touchEnd(const eng::Vec2& point) {
+    OperateLogic::touchEnd(point);
+    clearResults();
+}
+
+void MyLogic_e1::clearResults() {
+    OperateLogic::clearResults();
+    if (_scribble) fadeCanvasOut(_scribble, kFadeSeconds);
+}
+
+MyLogic_11* MyLogic_11::createRuntime() {
+    return eng::createAutoreleased<MyLogic_11>();
+}
+
+bool MyLogic_11::init() {
+    return Logic_11::init();
+}
+
+void MyLogic_11::touchEnd(const eng::Vec2& point) {
+    OperateLogic::touchEnd(point);
+    for (studio::ScribbleArmatureNode* n : _nodes)
+        n->useBrush(_bean.getBrushPath(), studio::Scribble::kErase, 1.0f);
+    sendLogicEvent(kLogicDone, _tool, _bean.getBoneName());
+}
+
 // ---- Registration, in the order the logics are listed for the tools tables ----
 
 CreateDynamic* MyLogic_1::MyLogic_1gd = new CreateDynamic("MyLogic_1", &MyLogic_1::createRuntime);
 CreateDynamic* MyLogic_5::MyLogic_5gd = new CreateDynamic("MyLogic_5", &MyLogic_5::createRuntime);
 CreateDynamic* MyLogic_2::MyLogic_2gd = new CreateDynamic("MyLogic_2", &MyLogic_2::createRuntime);
 CreateDynamic* MyLogic_3::MyLogic_3gd = new CreateDynamic("MyLogic_3", &MyLogic_3::createRuntime);
+CreateDynamic* MyLogic_4::MyLogic_4gd = new CreateDynamic("MyLogic_4", &MyLogic_4::createRuntime);
+CreateDynamic* MyLogic_4_s::MyLogic_4_sgd = new CreateDynamic("MyLogic_4_s", &MyLogic_4_s::createRuntime);
+CreateDynamic* MyLogic_4_s_alpha::MyLogic_4_s_alphagd =
+    new CreateDynamic("MyLogic_4_s_alpha", &MyLogic_4_s_alpha::createRuntime);
+CreateDynamic* MyLogic_e1::MyLogic_e1gd = new CreateDynamic("MyLogic_e1", &MyLogic_e1::createRuntime);
 CreateDynamic* MyLogic_e4::MyLogic_e4gd = new CreateDynamic("MyLogic_e4", &MyLogic_e4::createRuntime);
 CreateDynamic* MyLogic_e6::MyLogic_e6gd = new CreateDynamic("MyLogic_e6", &MyLogic_e6::createRuntime);
+CreateDynamic* MyLogic_11::MyLogic_11gd = new CreateDynamic("MyLogic_11", &MyLogic_11::createRuntime);
 CreateDynamic* Logic_8_s::Logic_8_sgd = new CreateDynamic("Logic_8_s", &Logic_8_s::createRuntime);
 
 std::vector<std::string> myLogicNames() {
     const CreateDynamic* all[] = {MyLogic_1::MyLogic_1gd,   MyLogic_5::MyLogic_5gd,   MyLogic_2::MyLogic_2gd,
                                   MyLogic_3::MyLogic_3gd,   MyLogic_e4::MyLogic_e4gd, MyLogic_e6::MyLogic_e6gd,
                                   Logic_8_s::Logic_8_sgd};
+    std::vector<std::string> names;
+    for (const CreateDynamic* c : all)
+        if (c) names.push_back(c->getName());
+    return names;
+}
+
+std::vector<std::string> myPaintLogicNames() {
+    const CreateDynamic* all[] = {MyLogic_4::MyLogic_4gd, MyLogic_4_s::MyLogic_4_sgd,
+                                  MyLogic_4_s_alpha::MyLogic_4_s_alphagd, MyLogic_e1::MyLogic_e1gd,
+                                  MyLogic_11::MyLogic_11gd};
     std::vector<std::string> names;
     for (const CreateDynamic* c : all)
         if (c) names.push_back(c->getName());

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "logic/Logic_1.h"
+#include "logic/Logic_10.h"
+#include "logic/Logic_11.h"
 #include "logic/Logic_2.h"
 #include "logic/Logic_3.h"
 #include "logic/Logic_4.h"
@@ -135,5 +138,71 @@ private:
     int _hitCount = 0;
 };
 
-// The names registered here, in order of registration.
+// ---- Painting ----
+
+// Makeup paint that replaces the canvas pixels along the stroke with the colour picture
+// "makeup/<targetPath>/<index>.png". A colour chosen through updateIndex(int) counts at once, even
+// in the middle of a stroke.
+class MyLogic_4 : public studio::Logic_10 {
+public:
+    static studio::CreateDynamic* MyLogic_4gd;
+    static MyLogic_4* createRuntime();
+
+    bool init() override;
+    using Logic_10::updateIndex;
+    virtual void updateIndex(int index);
+};
+
+// Makeup paint laid over what is on the canvas (premultiplied over), with the bean's brush picture
+// set again at every touch down. Not a MyLogic_4: the makeup scene's colour routing skips it.
+class MyLogic_4_s : public studio::Logic_10 {
+public:
+    static studio::CreateDynamic* MyLogic_4_sgd;
+    static MyLogic_4_s* createRuntime();
+
+    bool init() override;
+    void touchDown(const eng::Vec2& point) override;
+    using Logic_10::updateIndex;
+    virtual void updateIndex(int index);
+};
+
+// As MyLogic_4_s, blended by the paint's own alpha, so translucent colours stay light.
+class MyLogic_4_s_alpha : public studio::Logic_10 {
+public:
+    static studio::CreateDynamic* MyLogic_4_s_alphagd;
+    static MyLogic_4_s_alpha* createRuntime();
+
+    bool init() override;
+    void touchDown(const eng::Vec2& point) override;
+    using Logic_10::updateIndex;
+    virtual void updateIndex(int index);
+};
+
+// A trail of the bean's target picture that fades away (0.3 s) each time the finger lifts.
+class MyLogic_e1 : public studio::Logic_1 {
+public:
+    static constexpr float kFadeSeconds = 0.3f;
+
+    static studio::CreateDynamic* MyLogic_e1gd;
+    static MyLogic_e1* createRuntime();
+
+    bool init() override;
+    void touchEnd(const eng::Vec2& point) override;
+    void clearResults() override;
+};
+
+// The eraser over the painted bones listed in the bean's bone name; every lift reports
+// "logic_done" with that list, whether or not anything was painted.
+class MyLogic_11 : public studio::Logic_11 {
+public:
+    static studio::CreateDynamic* MyLogic_11gd;
+    static MyLogic_11* createRuntime();
+
+    bool init() override;
+    void touchEnd(const eng::Vec2& point) override;
+};
+
+// The area and bubble logics registered here, in order of registration.
 std::vector<std::string> myLogicNames();
+// The painting logics registered here, in order of registration.
+std::vector<std::string> myPaintLogicNames();

@@ -71,7 +71,7 @@ def main():
     stock = {"Logic_1", "Logic_2", "Logic_3", "Logic_4", "Logic_6", "Logic_10", "Logic_11", "Logic_MakeUp"}
     effects = {"DefaultShadow_8", "DefaultShadow_8_action", "DefaultEyeMask", "UsingEyeMask", "AfterEyeMask",
                "ClickEyeMask", "DefaultNext_Scale", "AfterShadow", "UsingShadow", "ClickShadow"}
-    logics = {"Logic_8_s", "MyLogic_1", "MyLogic_2", "MyLogic_3", "MyLogic_5", "MyLogic_e4", "MyLogic_e6"}
+    logics = {"Logic_8_s", "MyLogic_1", "MyLogic_2", "MyLogic_3", "MyLogic_5", "MyLogic_e4", "MyLogic_e6", "MyLogic_4", "MyLogic_4_s", "MyLogic_4_s_alpha", "MyLogic_e1", "MyLogic_11"}
     check(names and (stock | effects | logics) <= set(names[0]["names"]),
           f"probe: the registry line lacks stock logics or game effects: {names[:1]}")
     if not check(probe is not None, "probe: the road reaches no route"):
