@@ -123,25 +123,9 @@ void CGSprite::touchMoved(Touch* touch, Event*) {
     else
         setPosition(getPosition() + touch->getDelta());
     sendTouch(TouchEventType::MOVED, touch);
-    if (rectCallback) {
-        const int i = isInRect(getJudgePosition());
-        if (i >= 0) {
-            if (!inRect) {
-                currentRectId = i;
-                sendRect(i, RectEventType::ENTER);
-                inRect = true;
-            }
-            sendRect(i, RectEventType::MOVE_IN);
-            const int n = moveCount++;
-            if (n >= responsCount) {
-                moveCount = 0;
-                sendRect(i, RectEventType::RESPONSE);
-            }
-        } else if (inRect) {
-            sendRect(currentRectId, RectEventType::LEAVE);
-            inRect = false;
-        }
-    }
+    if (rectCallback)
+        followTargets<RectEventType>(isInRect(getJudgePosition()), inRect, currentRectId, moveCount, responsCount,
+                                     [this](int id, RectEventType type) { sendRect(id, type); });
     checkRectCloseEvent();
 }
 

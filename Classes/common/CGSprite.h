@@ -117,6 +117,28 @@ public:
                                         float bottom, float left, float right);
     // First rectangle (in list order) that holds the point, edges included; -1 for none.
     static int indexOfRectContaining(const std::vector<eng::Rect>& rects, eng::Vec2 point);
+    // How a dragged node walks into, through and out of its target rectangles (`hit` is the one
+    // under it, or -1): one rule for the touch sprite and the draggable icon, each with its own
+    // event values.
+    template <class Event, class Send>
+    static void followTargets(int hit, bool& inRect, int& currentRectId, int& moveCount, int responsCount,
+                              Send&& send) {
+        if (hit >= 0) {
+            if (!inRect) {
+                currentRectId = hit;
+                send(hit, Event::ENTER);
+                inRect = true;
+            }
+            send(hit, Event::MOVE_IN);
+            if (moveCount++ >= responsCount) {
+                moveCount = 0;
+                send(hit, Event::RESPONSE);
+            }
+        } else if (inRect) {
+            send(currentRectId, Event::LEAVE);
+            inRect = false;
+        }
+    }
     // Erases the node entry of a removed target and moves the entries above it down by one, so
     // that ids stay equal to list indexes.
     static void renumberRectNodes(std::map<int, eng::Node*>& nodes, int removedId);

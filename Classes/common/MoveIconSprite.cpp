@@ -60,23 +60,8 @@ void MoveIconSprite::touchMoved(Touch* touch, Event*) {
     }
     sendTouch(TouchEventType::MOVED);
     if (!rectCallback) return;
-    const int i = isInRect(getJudgePosition());
-    if (i >= 0) {
-        if (!inRect) {
-            currentRectId = i;
-            sendRect(i, RectEventType::ENTER);
-            inRect = true;
-        }
-        sendRect(i, RectEventType::MOVE_IN);
-        const int n = respondCount++;
-        if (n >= responsCount) {
-            respondCount = 0;
-            sendRect(i, RectEventType::RESPONSE);
-        }
-    } else if (inRect) {
-        sendRect(currentRectId, RectEventType::LEAVE);
-        inRect = false;
-    }
+    CGSprite::followTargets<RectEventType>(isInRect(getJudgePosition()), inRect, currentRectId, respondCount,
+                                           responsCount, [this](int id, RectEventType type) { sendRect(id, type); });
 }
 
 void MoveIconSprite::touchEnded(Touch* touch, Event*) {

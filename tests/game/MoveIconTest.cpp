@@ -30,9 +30,7 @@ class MoveIconTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        dir = fs::path(testing::TempDir()) / ("move_icon_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        oldRoot = FileUtils::getInstance()->getAssetRoot();
+        dir = makeTempDir("move-icon");
         FileUtils::getInstance()->setAssetRoot(dir.string());
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 60, 60, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_NE(s, nullptr);
@@ -60,15 +58,8 @@ protected:
             got.push_back("R" + std::to_string(int(type)) + ":" + std::to_string(id));
         });
     }
-    void TearDown() override {
-        FileUtils::getInstance()->setAssetRoot(oldRoot);
-        EngineFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
     fs::path dir;
-    std::string oldRoot;
     Scene* scene = nullptr;
     MoveIconSprite* icon = nullptr;
     Events got;

@@ -33,9 +33,7 @@ class ShapButtonTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        dir = fs::path(testing::TempDir()) / ("shap_button_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        oldRoot = FileUtils::getInstance()->getAssetRoot();
+        dir = makeTempDir("shap-button");
         FileUtils::getInstance()->setAssetRoot(dir.string());
         // Opaque with a transparent hole in the middle; in the top rows, strips of alpha 25 and 26.
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
@@ -67,15 +65,8 @@ protected:
             got.push_back("T" + std::to_string(int(type)));
         };
     }
-    void TearDown() override {
-        FileUtils::getInstance()->setAssetRoot(oldRoot);
-        EngineFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
     fs::path dir;
-    std::string oldRoot;
     Scene* scene = nullptr;
     ShapButtonE* button = nullptr;
     Events got;

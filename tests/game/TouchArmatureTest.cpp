@@ -52,9 +52,7 @@ class TouchArmatureTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        dir = fs::path(testing::TempDir()) / ("touch_armature_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        oldRoot = FileUtils::getInstance()->getAssetRoot();
+        dir = makeTempDir("touch-armature");
         FileUtils::getInstance()->setAssetRoot(dir.string());
         std::ofstream(dir / "toucher.json") << kExport;
         ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo("toucher.json"));
@@ -81,14 +79,10 @@ protected:
     }
     void TearDown() override {
         ArmatureDataManager::getInstance()->removeArmatureFileInfo("toucher.json");
-        FileUtils::getInstance()->setAssetRoot(oldRoot);
         EngineFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     fs::path dir;
-    std::string oldRoot;
     Scene* scene = nullptr;
     CGArmature* model = nullptr;
     Events got;

@@ -65,9 +65,7 @@ class TouchSpriteTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        dir = fs::path(testing::TempDir()) / ("touch_sprite_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        oldRoot = FileUtils::getInstance()->getAssetRoot();
+        dir = makeTempDir("touch-sprite");
         FileUtils::getInstance()->setAssetRoot(dir.string());
         writePng("box.png", [](int, int) { return uint8_t(255); });
         writePng("holed.png", holedAlpha);
@@ -92,12 +90,6 @@ protected:
             got.push_back("T" + std::to_string(int(type)));
         });
         sprite->setCloseDistance(-1);  // near events only where a test asks for them
-    }
-    void TearDown() override {
-        FileUtils::getInstance()->setAssetRoot(oldRoot);
-        EngineFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     void writePng(const std::string& name, const std::function<uint8_t(int, int)>& alpha) {
@@ -146,7 +138,6 @@ protected:
     }
 
     fs::path dir;
-    std::string oldRoot;
     Scene* scene = nullptr;
     Node* below = nullptr;
     int belowGot = 0;
