@@ -203,6 +203,15 @@ void HostRunner::drag(const eng::Vec2& from, const eng::Vec2& to, double seconds
     if (!_stopped) touch(Phase::Ended, to);
 }
 
+std::optional<eng::Vec2> HostRunner::nodePoint(int line, const std::string& name, const char* what) const {
+    eng::Node* node = SceneInspector::frontMostVisible(eng::Director::getInstance()->getRunningScene(), name);
+    if (!node) {
+        eng::log("script line %d: no visible node named \"%s\" to %s", line, name.c_str(), what);
+        return std::nullopt;
+    }
+    return SceneInspector::worldCentre(node);
+}
+
 void HostRunner::execute(const ScriptCommand& c) {
     using Op = ScriptCommand::Op;
     auto* director = eng::Director::getInstance();
@@ -232,13 +241,22 @@ void HostRunner::execute(const ScriptCommand& c) {
         case Op::Drag:
             drag(toDesign(n[0], n[1]), toDesign(n[2], n[3]), n[4]);
             break;
-        case Op::TapNode: {
-            eng::Node* node = SceneInspector::frontMostVisible(director->getRunningScene(), c.text);
-            if (!node) {
-                eng::log("script line %d: no visible node named \"%s\" to tap", c.line, c.text.c_str());
-                break;
-            }
-            tapAt(SceneInspector::worldCentre(node));
+        case Op::TapNode:
+            if (auto p = nodePoint(c.line, c.text, "tap")) tapAt(*p);
+            break;
+        case Op::DownNode:
+            if (auto p = nodePoint(c.line, c.text, "touch")) touch(Phase::Began, *p);
+            break;
+        case Op::MoveNode:
+            if (auto p = nodePoint(c.line, c.text, "move to")) touch(Phase::Moved, *p);
+            break;
+        case Op::UpNode:
+            if (auto p = nodePoint(c.line, c.text, "lift on")) touch(Phase::Ended, *p);
+            break;
+        case Op::DragNode: {
+            auto from = nodePoint(c.line, c.text, "drag from");
+            auto to = from ? nodePoint(c.line, c.target, "drag to") : std::nullopt;
+            if (from && to) drag(*from, *to, n[0]);
             break;
         }
         case Op::Back:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DataFolder.h"
@@ -49,6 +50,8 @@ private:
     void execute(const ScriptCommand& c);
     void touch(eng::Director::TouchPhase phase, const eng::Vec2& designPoint);
     void tapAt(const eng::Vec2& designPoint);
+    // The centre of the front-most visible node of that name; none: a log line naming the line.
+    std::optional<eng::Vec2> nodePoint(int line, const std::string& name, const char* what) const;
     void drag(const eng::Vec2& from, const eng::Vec2& to, double seconds);
     void screenshot(const std::string& name);
     void dump();

@@ -22,7 +22,7 @@ constexpr double kLongest = 1e9;
 struct Shape {
     const char* word;
     ScriptCommand::Op op;
-    int numbers;  // how many numbers follow; -1: one name follows
+    int numbers;  // how many numbers follow; -1: one name follows; -2: two names and a number
 };
 
 constexpr Shape kShapes[] = {
@@ -34,6 +34,10 @@ constexpr Shape kShapes[] = {
     {"tap", ScriptCommand::Op::Tap, 2},
     {"drag", ScriptCommand::Op::Drag, 5},
     {"tap-node", ScriptCommand::Op::TapNode, -1},
+    {"down-node", ScriptCommand::Op::DownNode, -1},
+    {"move-node", ScriptCommand::Op::MoveNode, -1},
+    {"up-node", ScriptCommand::Op::UpNode, -1},
+    {"drag-node", ScriptCommand::Op::DragNode, -2},
     {"back", ScriptCommand::Op::Back, 0},
     {"background", ScriptCommand::Op::Background, 0},
     {"foreground", ScriptCommand::Op::Foreground, 0},
@@ -78,6 +82,19 @@ ScriptCommand Script::parseLine(const std::string& line, int number) {
         if (word == s.word) shape = &s;
     if (!shape) return invalid(number, "unknown command \"" + word + "\"");
 
+    if (shape->numbers == -2) {
+        if (args.size() != 3) return invalid(number, word + " takes two names and a number of seconds");
+        ScriptCommand c;
+        c.op = shape->op;
+        c.line = number;
+        c.text = args[0];
+        c.target = args[1];
+        double seconds = 0;
+        if (!toNumber(args[2], seconds) || seconds < 0 || seconds > kLongest)
+            return invalid(number, word + " takes 0 to 1e9 seconds");
+        c.numbers.push_back(seconds);
+        return c;
+    }
     size_t wanted = shape->numbers < 0 ? 1 : static_cast<size_t>(shape->numbers);
     if (args.size() != wanted) {
         return invalid(number, word + " takes " + std::to_string(wanted) +

@@ -18,6 +18,10 @@ struct ScriptCommand {
         Tap,
         Drag,
         TapNode,
+        DownNode,
+        MoveNode,
+        UpNode,
+        DragNode,
         Back,
         Background,
         Foreground,
@@ -30,6 +34,7 @@ struct ScriptCommand {
     int line = 0;
     std::vector<double> numbers;  // coordinates, seconds or a count, in the order written
     std::string text;             // the node or screenshot name; for Invalid, what is wrong
+    std::string target;           // drag-node: the node the drag ends on
 };
 
 class Script final {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "HostOptions.h"
 #include "SceneInspector.h"
 #include "Script.h"
+#include "armature/Armature.h"
+#include "armature/ArmatureDataManager.h"
+#include "armature/Bone.h"
+#include "node/Sprite.h"
 #include "node/Node.h"
 #include "node/Scene.h"
 #include "support/EngineFixture.h"
@@ -122,6 +127,61 @@ TEST_F(TapNodeTarget, IsTheLastDrawnNodeOfThatNameWithAVisibleAncestry) {
     EXPECT_EQ(host::SceneInspector::worldCentre(underHolder), eng::Vec2(110, 205));
     EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "absent"), nullptr);
     EXPECT_EQ(host::SceneInspector::frontMostVisible(nullptr, "target"), nullptr);
+}
+
+class DumpPictures : public testing_support::EngineFixture {};
+
+// Scripts check which picture a node wears from `file`, and aim node commands at a bone's picture.
+TEST_F(DumpPictures, NamePicturesFromTheAssetRootAndAimAtABonesShownPicture) {
+    useAssetPack();
+    std::string dir = makeTempDir("bone");
+    {
+        std::ofstream out(dir + "/one.ExportJson");
+        out << R"({"version": 1, "frameRate": 60, "armatures": [{"name": "one", "bones": [
+                   {"name": "b", "x": 100, "y": 50, "displays": [{"picture": "content/lock_reward.png"}]},
+                   {"name": "bare", "x": 30, "y": 40, "displays": []}], "movements": []}]})";
+    }
+    ASSERT_TRUE(eng::ArmatureDataManager::getInstance()->addArmatureFileInfo(dir + "/one.ExportJson"));
+    auto* scene = eng::Scene::create();
+    auto* armature = eng::Armature::create("one");
+    ASSERT_NE(armature, nullptr);
+    armature->setPosition(200, 300);
+    scene->addChild(armature);
+    scene->addChild(eng::Sprite::create("lock_reward.png"));  // found through the "content/" search path
+    runScene(scene);
+
+    std::string text = host::SceneInspector::dump(scene).dump();
+    EXPECT_NE(text.find(R"("file":"content/lock_reward.png")"), std::string::npos) << text;
+    EXPECT_EQ(text.find(dir), std::string::npos) << "no absolute paths in dumps";
+    EXPECT_NE(text.find(R"("name":"b","tag":-1)"), std::string::npos);
+    EXPECT_NE(text.find(R"("display":0)"), std::string::npos) << text;
+
+    eng::Bone* bone = armature->getBone("b");
+    eng::Rect box = bone->getDisplayWorldBoundingBox();
+    ASSERT_GT(box.size.width, 0);
+    EXPECT_EQ(host::SceneInspector::worldCentre(bone), eng::Vec2(box.getMidX(), box.getMidY()));
+    EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "b"), bone);
+    // A bone with nothing shown falls back to its own (empty) box.
+    eng::Bone* bare = armature->getBone("bare");
+    EXPECT_EQ(host::SceneInspector::worldCentre(bare), bare->getParent()->convertToWorldSpace(bare->getPosition()));
+    eng::ArmatureDataManager::getInstance()->removeArmatureFileInfo(dir + "/one.ExportJson");
+}
+
+TEST(HostScript, NodeCommandsTakeNamesAndDragNodeTakesTwoAndSeconds) {
+    host::Script script = host::Script::parse(
+        "down-node a\nmove-node b\nup-node c\ndrag-node from to 0.5\ndrag-node from 1\ndrag-node a b x\n");
+    const auto& c = script.commands();
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c[0].op, Op::DownNode);
+    EXPECT_EQ(c[0].text, "a");
+    EXPECT_EQ(c[1].op, Op::MoveNode);
+    EXPECT_EQ(c[2].op, Op::UpNode);
+    EXPECT_EQ(c[3].op, Op::DragNode);
+    EXPECT_EQ(c[3].text, "from");
+    EXPECT_EQ(c[3].target, "to");
+    EXPECT_EQ(c[3].numbers, std::vector<double>{0.5});
+    EXPECT_EQ(c[4].op, Op::Invalid);
+    EXPECT_EQ(c[5].op, Op::Invalid);
 }
 
 }  // namespace

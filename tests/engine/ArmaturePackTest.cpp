@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAssets = fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+const fs::path kAssets = fs::path(GLIM_SOURCE_DIR) / "assets";
 
 // Every picture name the manifest declares, its families expanded.
 std::set<std::string> manifestPictures() {

@@ -173,7 +173,7 @@ void expectAlike(const Picture& got, const Picture& want, const char* what) {
 }
 
 std::string goldenPath() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "render_scene.png")
+    return (std::filesystem::path(GLIM_SOURCE_DIR) / "tests" / "golden" / "render_scene.png")
         .string();
 }
 

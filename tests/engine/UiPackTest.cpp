@@ -44,7 +44,7 @@ PackRoot findPack() {
         fs::path built = fs::path(exe).parent_path().parent_path() / "assets";
         if (fs::exists(built / "studio/ui/btn_1.csb") && fs::exists(built / "content")) return {built, true};
     }
-    return {fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets", false};
+    return {fs::path(GLIM_SOURCE_DIR) / "assets", false};
 }
 
 class UiPackTest : public testing_support::EngineFixture {

@@ -171,7 +171,7 @@ TEST_F(BridgeTest, MailIsAStandardMessageWithThePictureAttached) {
     const std::string file = mail[0]["file"];
     ASSERT_EQ(file, "message_0001.eml");
     const std::string eml = data + "/outbox/" + file;
-    const std::string script = (fs::path(__FILE__).parent_path() / "check_eml.py").string();
+    const std::string script = (fs::path(GLIM_SOURCE_DIR) / "tests" / "studio" / "check_eml.py").string();
     const std::string cmd = "python3 " + shellQuoted(script) + " " + shellQuoted(eml) + " " +
                             shellQuoted(subject + "  Bcc: x@example.com") + " " + shellQuoted(picture) + " " +
                             shellQuoted(body);
