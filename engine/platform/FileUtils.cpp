@@ -41,6 +41,14 @@ bool readWhole(const std::string& path, Container& out) {
     return !in.bad();
 }
 
+bool makeFolder(const std::string& fullPath, std::string& why) {
+    std::error_code ec;
+    fs::create_directories(fullPath, ec);
+    if (isDirectory(fullPath)) return true;
+    why = "cannot create the folder \"" + fullPath + "\": " + (ec ? ec.message() : "a file is in the way");
+    return false;
+}
+
 bool writeAll(int fd, const std::string& data) {
     const char* p = data.data();
     size_t left = data.size();
@@ -147,21 +155,27 @@ std::string FileUtils::getWritablePath() const {
     return ec ? std::string("./") : withTrailingSlash(cwd.string());
 }
 
-bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& data) const {
-    std::string target = normalizePath(fullPath);
-    if (target.empty() || target.back() == '/') {
-        log("file: cannot write \"%s\": not a file name", fullPath.c_str());
+bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& data,
+                                    std::string* why) const {
+    auto failed = [&](const std::string& what) {
+        if (why)
+            *why = what;
+        else
+            log("file: %s", what.c_str());
         return false;
-    }
+    };
+    std::string target = normalizePath(fullPath);
+    if (target.empty() || target.back() == '/')
+        return failed("cannot write \"" + fullPath + "\": not a file name");
     fs::path parent = fs::path(target).parent_path();
-    if (!parent.empty() && !createDirectories(parent.string())) return false;
+    if (!parent.empty()) {
+        std::string folderWhy;
+        if (!makeFolder(parent.string(), folderWhy)) return failed(folderWhy);
+    }
 
     std::string tmp = target + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("file: cannot write \"%s\": %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return failed("cannot write \"" + tmp + "\": " + std::strerror(errno));
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
@@ -169,14 +183,13 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::stri
         err = errno;
     }
     if (!ok) {
-        log("file: cannot write \"%s\": %s", tmp.c_str(), std::strerror(err));
         ::unlink(tmp.c_str());
-        return false;
+        return failed("cannot write \"" + tmp + "\": " + std::strerror(err));
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        log("file: cannot replace \"%s\": %s", target.c_str(), std::strerror(errno));
+        err = errno;
         ::unlink(tmp.c_str());
-        return false;
+        return failed("cannot replace \"" + target + "\": " + std::strerror(err));
     }
     // The rename itself must reach the disk too, or a crash could bring back the old name.
     int dirFd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -188,11 +201,9 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::stri
 }
 
 bool FileUtils::createDirectories(const std::string& fullPath) const {
-    std::error_code ec;
-    fs::create_directories(fullPath, ec);
-    if (isDirectory(fullPath)) return true;
-    log("file: cannot create the folder \"%s\": %s", fullPath.c_str(),
-        ec ? ec.message().c_str() : "a file is in the way");
+    std::string why;
+    if (makeFolder(fullPath, why)) return true;
+    log("file: %s", why.c_str());
     return false;
 }
 

@@ -34,7 +34,9 @@ public:
     void setWritablePath(const std::string& dir);
     std::string getWritablePath() const;
     // Writes through a new file and a rename, so a reader sees the old or the new content.
-    bool writeFileAtomically(const std::string& fullPath, const std::string& data) const;
+    // A failure gives one log line, or, when `why` is given, is told there instead.
+    bool writeFileAtomically(const std::string& fullPath, const std::string& data,
+                             std::string* why = nullptr) const;
     bool createDirectories(const std::string& fullPath) const;
     bool removeFile(const std::string& fullPath) const;
     // Names of the entries of a folder (asset-relative or absolute), sorted.

@@ -1,9 +1,12 @@
 #include "platform/UserDefault.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base/Log.h"
 #include "base/Trace.h"
@@ -21,40 +24,99 @@ UserDefault* UserDefault::getInstance() {
 
 void UserDefault::setFilePath(const std::string& path) {
     _path = path;
-    _values = json::object();
-    _warned.clear();
-    _loaded = false;
+    forget();
 }
 
 void UserDefault::reload() {
+    forget();
+    ensureLoaded();
+}
+
+void UserDefault::forget() {
     _values = json::object();
     _warned.clear();
     _loaded = false;
-    ensureLoaded();
+    _writeFailing = false;
 }
+
+namespace {
+
+// The game stores flat keys; a deeper file is damage, and writing it back would take a
+// recursion as deep as the file.
+constexpr int kMaxDepth = 64;
+
+enum class Found { Nothing, Object, Bad };
+
+// Reads the store file without throwing: `why` says what is wrong with a Bad one.
+Found readStore(const std::string& path, json& out, std::string& why) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return Found::Nothing;  // a first run
+    if (ec) {
+        why = "unreadable: " + ec.message();
+        return Found::Bad;
+    }
+    if (!fs::is_regular_file(st)) {
+        why = fs::is_directory(st) ? "a folder, not a file" : "not a plain file";
+        return Found::Bad;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("unreadable: ") + std::strerror(errno);
+        return Found::Bad;
+    }
+    std::string text;
+    char buffer[1 << 14];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::string("unreadable: ") + std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!why.empty()) return Found::Bad;
+
+    bool tooDeep = false;
+    auto depthCheck = [&tooDeep](int depth, json::parse_event_t event, json&) {
+        bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth >= kMaxDepth) tooDeep = true;
+        return !tooDeep;  // stop building anything once it is too deep
+    };
+    out = json::parse(text, depthCheck, false);
+    if (tooDeep)
+        why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    else if (out.is_discarded())
+        why = "not JSON";
+    else if (!out.is_object())
+        why = "not a JSON object";
+    if (!why.empty()) {
+        out = json::object();
+        return Found::Bad;
+    }
+    return Found::Object;
+}
+
+}  // namespace
 
 void UserDefault::ensureLoaded() {
     if (_loaded) return;
     _loaded = true;
     if (_path.empty()) return;
-    std::error_code ec;
-    if (!fs::exists(_path, ec)) return;  // a first run
-
-    std::ifstream in(_path, std::ios::binary);
-    std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    json parsed = in ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
-    if (parsed.is_object()) {
-        _values = std::move(parsed);
-        return;
-    }
-    // Keep the bad file beside, so whatever it held can still be recovered by hand.
+    json parsed;
+    std::string why;
+    Found found = readStore(_path, parsed, why);
+    if (found == Found::Object) _values = std::move(parsed);
+    if (found != Found::Bad) return;
+    // Moved aside, so whatever it held can still be recovered by hand and the next flush can
+    // put a sound file in its place (even where a folder stood).
     std::string keep = _path + ".corrupt";
-    fs::copy_file(_path, keep, fs::copy_options::overwrite_existing, ec);
+    std::error_code ec;
+    fs::remove_all(keep, ec);
+    fs::rename(_path, keep, ec);
     std::string fate =
         ec ? "and it could not be kept (" + ec.message() + ")" : "the file is kept as \"" + keep + "\"";
-    log("store: cannot read \"%s\" (%s); starting from defaults, %s", _path.c_str(),
-        !in ? "unreadable" : (parsed.is_discarded() ? "not JSON" : "not a JSON object"), fate.c_str());
+    log("store: cannot read \"%s\" (%s); starting from defaults, %s", _path.c_str(), why.c_str(), fate.c_str());
 }
 
 void UserDefault::warnOnce(const std::string& key, const std::string& why) {
@@ -145,8 +207,14 @@ bool UserDefault::flush() {
     ensureLoaded();
     Trace::write("store", {{"op", "flush"}});
     if (_path.empty()) return true;
-    return FileUtils::getInstance()->writeFileAtomically(
-        _path, _values.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    std::string why;
+    bool written = FileUtils::getInstance()->writeFileAtomically(
+        _path, _values.dump(2, ' ', false, json::error_handler_t::replace) + "\n", &why);
+    // The game flushes after every set: a full disk is told once, not at every tap.
+    if (!written && !_writeFailing)
+        log("store: %s; the values stay in memory only", why.c_str());
+    _writeFailing = !written;
+    return written;
 }
 
 }  // namespace eng

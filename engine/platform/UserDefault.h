@@ -8,8 +8,10 @@
 namespace eng {
 
 // The key-value store. A set is visible to the next get at once; flush writes the file
-// atomically (a new file, then a rename). An unreadable file gives one log line, is kept
-// beside as "<file>.corrupt", and the store starts from defaults.
+// atomically (a new file, then a rename). A file that cannot be read or used (not JSON, nested
+// absurdly deep, a folder in its place) gives one log line, is moved aside as
+// "<file>.corrupt", and the store starts from defaults. A flush that fails gives one log line
+// (until one succeeds again) and the values stay in memory. Nothing throws.
 class UserDefault {
 public:
     static UserDefault* getInstance();
@@ -40,6 +42,7 @@ public:
 private:
     UserDefault() = default;
     void ensureLoaded();
+    void forget();
     void set(const std::string& key, const nlohmann::json& value);
     // The stored value when it has the wanted type; null (and one log line per key) otherwise.
     const nlohmann::json* lookup(const std::string& key, const char* typeName,
@@ -49,6 +52,7 @@ private:
     std::string _path;
     nlohmann::json _values = nlohmann::json::object();
     bool _loaded = false;
+    bool _writeFailing = false;
     std::set<std::string> _warned;
 };
 

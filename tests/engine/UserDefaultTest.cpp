@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -120,6 +121,81 @@ TEST_F(UserDefaultTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsFromDefaults
         EXPECT_EQ(ud->getIntegerForKey("key_rewarding_num"), 4);
         EXPECT_EQ(logLines.size(), 1u);
     }
+}
+
+TEST_F(UserDefaultTest, ABadStoreGivesOneLineAndDefaultsAndTheNextWriteMendsIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* logged;  // in the one log line
+        bool keptAside;
+    };
+    const int deep = 100000;
+    const Case cases[] = {
+        {"nested 100,000 deep",
+         [&] { put(path, "{\"k\": " + std::string(deep, '[') + std::string(deep, ']') + "}"); },
+         "nested deeper than", true},
+        {"a folder in its place",
+         [&] {
+             fs::create_directory(path);
+             put(path + "/inside", "x");
+         },
+         "a folder", true},
+        {"unreadable", [&] { fs::create_symlink(path, path); }, "unreadable", true},
+        {"a value of the wrong type", [&] { put(path, R"({"key_rewarding_num": "3", "kept": true})"); },
+         "\"key_rewarding_num\" holds string", false},
+        {"truncated", [&] { put(path, R"({"key_rewarding_num": 3, "bRewa)"); }, "not JSON", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        fs::remove_all(path + ".corrupt");
+        logLines.clear();
+        c.make();
+        ud->reload();
+        EXPECT_EQ(ud->getIntegerForKey("key_rewarding_num", 9), 9);
+        EXPECT_EQ(ud->getIntegerForKey("key_rewarding_num", 9), 9);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find(c.logged), std::string::npos) << logLines[0];
+        EXPECT_EQ(fs::exists(fs::symlink_status(path + ".corrupt")), c.keptAside) << logLines[0];
+
+        ud->setIntegerForKey("key_rewarding_num", 4);
+        ASSERT_TRUE(ud->flush());
+        auto stored = nlohmann::json::parse(slurp(path), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << slurp(path);
+        EXPECT_EQ(stored["key_rewarding_num"], 4);
+        ud->reload();
+        EXPECT_EQ(ud->getIntegerForKey("key_rewarding_num"), 4);
+        EXPECT_EQ(logLines.size(), 1u);
+        if (!c.keptAside) {
+            EXPECT_TRUE(ud->getBoolForKey("kept")) << "a bad value costs only its own key";
+        }
+    }
+}
+
+TEST_F(UserDefaultTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSaysSoOnce) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill the disk with";
+    // The new file goes where the full device is: every write of it fails as on a full disk.
+    auto fillDisk = [&] { fs::create_symlink("/dev/full", path + ".tmp"); };
+    ud->setIntegerForKey("key_rewarding_num", 1);
+    ASSERT_TRUE(ud->flush());
+    for (int n = 2; n <= 4; ++n) {
+        fillDisk();
+        ud->setIntegerForKey("key_rewarding_num", n);
+        EXPECT_FALSE(ud->flush());
+        EXPECT_EQ(ud->getIntegerForKey("key_rewarding_num"), n);
+    }
+    ASSERT_EQ(logLines.size(), 1u) << "one line for a run of failed writes";
+    EXPECT_NE(logLines[0].find("No space left on device"), std::string::npos) << logLines[0];
+    EXPECT_EQ(nlohmann::json::parse(slurp(path))["key_rewarding_num"], 1) << "the old file stands";
+
+    // Room again: the next write lands, and a later failure is told again.
+    ASSERT_TRUE(ud->flush());
+    ud->reload();
+    EXPECT_EQ(ud->getIntegerForKey("key_rewarding_num"), 4);
+    fillDisk();
+    EXPECT_FALSE(ud->flush());
+    EXPECT_EQ(logLines.size(), 2u);
 }
 
 TEST_F(UserDefaultTest, AStrayTemporaryFromAKilledWriteIsIgnored) {
