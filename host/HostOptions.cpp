@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace host {
 
@@ -79,8 +80,10 @@ HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, Host
             }
         } else if (flag == "--clock-start") {
             if (!value(v)) return Parse::Error;
-            if (!parseNumber(v, out.clockStartMillis)) {
-                error = "--clock-start wants milliseconds since 1970 as an integer, not \"" + v + "\"";
+            if (!parseNumber(v, out.clockStartMillis) || out.clockStartMillis < 0 ||
+                out.clockStartMillis > kLatestClockMillis) {
+                error = "--clock-start wants milliseconds since 1970, an integer from 0 to " +
+                        std::to_string(kLatestClockMillis) + " (the end of 9999), not \"" + v + "\"";
                 return Parse::Error;
             }
         } else if (flag == "--seconds") {

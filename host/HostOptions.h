@@ -18,6 +18,9 @@ struct HostOptions {
     std::string dataDir;         // empty: a fresh temp folder headless, the XDG data folder on the desktop
     std::string assetsDir;       // empty: "assets" beside the program
     eng::Size frameSize{640, 960};
+    // The wall clock stays from 1970 to the last millisecond of 9999: later dates have no
+    // four-digit year, and in microseconds the range stays far from overflowing.
+    static constexpr int64_t kLatestClockMillis = 253402300799999LL;
     long seed = 1;
     int64_t clockStartMillis = 1767225600000LL;
     double seconds = -1;  // < 0: no limit

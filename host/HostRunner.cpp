@@ -283,7 +283,15 @@ void HostRunner::execute(const ScriptCommand& c) {
             _app->willEnterForeground();
             break;
         case Op::Clock: {
-            _clockOffsetMicros += std::llround(n[0] * 1e6);
+            // The parser bounds the step; the sum is checked here, where the clock is known.
+            int64_t step = std::llround(n[0] * 1e6);
+            int64_t wall = _clock.micros() + step;
+            if (wall < 0 || wall / 1000 > HostOptions::kLatestClockMillis) {
+                eng::log("script line %d: clock %+.3f would take the wall clock out of 1970 to 9999; skipped",
+                         c.line, n[0]);
+                break;
+            }
+            _clockOffsetMicros += step;
             syncClock();
             break;
         }

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+
+#include "HostOptions.h"
 
 namespace host {
 
@@ -18,6 +21,8 @@ bool toNumber(const std::string& word, double& out) {
 
 // Far beyond any real script, and small enough that frame counts stay exact integers.
 constexpr double kLongest = 1e9;
+// No move of the wall clock can be wider than its whole range.
+constexpr double kWidestClockMove = static_cast<double>(HostOptions::kLatestClockMillis / 1000 + 1);
 
 struct Shape {
     const char* word;
@@ -131,6 +136,9 @@ ScriptCommand Script::parseLine(const std::string& line, int number) {
             break;
         case ScriptCommand::Op::Clock:
             if (args[0][0] != '+' && args[0][0] != '-') return invalid(number, "clock takes +S or -S");
+            if (std::fabs(c.numbers[0]) > kWidestClockMove)
+                return invalid(number, "clock moves the wall clock by at most " +
+                                           std::to_string(static_cast<int64_t>(kWidestClockMove)) + " seconds");
             break;
         default:
             break;

@@ -12,12 +12,13 @@ bool TraceFile::open(const std::string& path) {
     close();
     _file = std::fopen(path.c_str(), "wb");
     if (!_file) return false;
-    // A large buffer: long runs write many lines, and the file is flushed once, at the end.
     std::setvbuf(_file, nullptr, _IOFBF, 1 << 16);
     std::FILE* f = _file;
     eng::Trace::setSink([f](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fputc('\n', f);
+        // Out at once: a run that crashes or is killed leaves every line it wrote to be read.
+        std::fflush(f);
     });
     return true;
 }

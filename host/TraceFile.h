@@ -6,6 +6,7 @@
 namespace host {
 
 // Routes the engine's trace into a file, one JSON line each, for the lifetime of this object.
+// Every line is on disk once written, so a crash loses none.
 class TraceFile final {
 public:
     TraceFile() = default;
@@ -15,7 +16,7 @@ public:
 
     // Creates (truncates) the file and installs the sink; false when it cannot be written.
     bool open(const std::string& path);
-    // Removes the sink and writes out what is buffered.
+    // Removes the sink and closes the file.
     void close();
     bool isOpen() const { return _file != nullptr; }
 

@@ -154,6 +154,7 @@ def cli(exe, workdir):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     for args, needle in ((["--bogus"], "--bogus"), (["--frame", "640by960"], "--frame"),
                          (["--seed"], "--seed"), (["--seconds", "-1"], "--seconds"),
+                         (["--clock-start", "9300000000000000"], "--clock-start"),
                          (["--script", os.path.join(workdir, "absent.script")], "absent.script")):
         p = subprocess.run([exe, "--headless", "--stand-in"] + args, capture_output=True, text=True, env=env, timeout=60)
         check(p.returncode == 2 and needle in p.stderr, f"cli: {args} gave {p.returncode}: {p.stderr.strip()[:200]}")
