@@ -2,6 +2,7 @@
 
 #include "armature/Bone.h"
 #include "node/Label.h"
+#include "node/ProgressTimer.h"
 #include "node/Sprite.h"
 #include "platform/FileUtils.h"
 #include "render/Texture2D.h"
@@ -80,6 +81,8 @@ nlohmann::ordered_json SceneInspector::dump(const eng::Node* node) {
     // Which picture a node shows, so scripts can tell what a bone, cell or sprite wears.
     if (const eng::Texture2D* picture = shownPicture(node)) j["file"] = assetName(picture);
     if (auto* bone = dynamic_cast<const eng::Bone*>(node)) j["display"] = bone->getDisplayIndex();
+    // How far a progress timer shows its picture, 0..100.
+    if (auto* timer = dynamic_cast<const eng::ProgressTimer*>(node)) j["percentage"] = rounded(timer->getPercentage());
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const eng::Node* c : node->getChildren()) children.push_back(dump(c));
     j["children"] = std::move(children);

@@ -1,6 +1,7 @@
 #include "scene/SceneFactories.h"
 
 #include "scene/DefaultScene.h"
+#include "scene/DesignCrownScene.h"
 #include "scene/HomeScene.h"
 #include "scene/StandInScene.h"
 #include "scene/StreetViewScene.h"
@@ -16,6 +17,6 @@ eng::Scene* makeup() { return StandInScene::createScene("MakeUpScene"); }
 eng::Scene* dress() { return StandInScene::createScene("DressUpScene"); }
 eng::Scene* photo() { return StandInScene::createScene("PhotoScene"); }
 eng::Scene* mini1() { return StandInScene::createScene("HIDDScene"); }
-eng::Scene* mini2() { return StandInScene::createScene("DesignCrownScene"); }
+eng::Scene* mini2() { return DesignCrownScene::createScene(); }
 
 }  // namespace scenes
