@@ -3,6 +3,7 @@
 #include "scene/DefaultScene.h"
 #include "scene/DesignCrownScene.h"
 #include "scene/HomeScene.h"
+#include "scene/SpaScene.h"
 #include "scene/StandInScene.h"
 #include "scene/StreetViewScene.h"
 
@@ -12,7 +13,7 @@ eng::Scene* splash() { return DefaultScene::scene(); }
 
 eng::Scene* home() { return HomeScene::createScene(); }
 eng::Scene* map() { return StreetViewScene::createScene(); }
-eng::Scene* spa() { return StandInScene::createScene("SpaScene"); }
+eng::Scene* spa() { return SpaScene::scene(); }
 eng::Scene* makeup() { return StandInScene::createScene("MakeUpScene"); }
 eng::Scene* dress() { return StandInScene::createScene("DressUpScene"); }
 eng::Scene* photo() { return StandInScene::createScene("PhotoScene"); }

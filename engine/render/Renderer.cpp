@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "director/Director.h"
 #include "director/GLView.h"
+#include "render/Texture2D.h"
 
 namespace eng {
 
@@ -17,6 +18,13 @@ Color4F Renderer::quadColor(const DrawQuad& quad, bool premultipliedTexture) {
 BlendFunc Renderer::alphaBlendFor(const BlendFunc& colorBlend) {
     if (colorBlend.dst == blend::ZERO) return {blend::ONE, blend::ZERO};
     return {blend::ONE, blend::ONE_MINUS_SRC_ALPHA};
+}
+
+BlendFunc Renderer::quadBlend(const DrawQuad& quad) {
+    const BlendFunc b = checkedBlend(quad.blend);
+    if (b == BlendFunc::ALPHA_PREMULTIPLIED && quad.texture && !quad.texture->hasPremultipliedAlpha())
+        return BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    return b;
 }
 
 BlendFunc Renderer::checkedBlend(const BlendFunc& b) {

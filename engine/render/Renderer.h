@@ -84,6 +84,10 @@ protected:
     // The blend itself, or the default one (and one log line a process) when a factor is not
     // one GL knows.
     static BlendFunc checkedBlend(const BlendFunc& blend);
+    // The checked blend of a quad. The premultiplied blend on a texture whose colours are not
+    // premultiplied (every picture loaded from a file) becomes the straight one, which gives the
+    // same result: otherwise a faded-out display would still add its colours.
+    static BlendFunc quadBlend(const DrawQuad& quad);
     // The frame's size in pixels for this design size, as setFramePixelSize() describes it.
     void framePixelSize(const Size& designSize, int& width, int& height) const;
 

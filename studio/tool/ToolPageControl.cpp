@@ -118,6 +118,8 @@ void ToolPageControl::buildTool(const CSVParse& table, size_t row, eng::Node* mo
                               table.getData(row, "useImg"), readPoint(table.getData(row, "dragPoint")));
     if (!tool) return;
     tool->setToolTag(table.getData(row, "tag"));
+    // Named after its tag, so dumps and scripts can tell the tools apart.
+    tool->setName(tool->getToolTag());
     tool->setResponsePoint(readPoint(table.getData(row, "responsePoint")));
     tool->setActionPoint(readPoint(table.getData(row, "actionPoint")));
     for (int i = 0; i < Tool::kStateCount; ++i) tool->setEffectName(i, table.getData(row, kEffectColumns[i]));

@@ -21,7 +21,8 @@ class Tool;
 // column names; a tool is (page, position), both 1-based, position in row order within the page.
 // Pages lie side by side and one shows at a time; a horizontal swipe that starts off the tools
 // turns one page and reports the new page (1-based). setPage and scrollToPage report nothing.
-// Every tool joins the tool manager as it is made, so the manager must be registered first.
+// Every tool joins the tool manager as it is made, so the manager must be registered first; each
+// tool node is named after its "tag" column.
 class ToolPageControl final : public eng::Node {
 public:
     using PageChangeCallback = std::function<void(long page)>;

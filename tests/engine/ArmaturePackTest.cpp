@@ -42,7 +42,8 @@ std::set<std::string> manifestPictures() {
                 for (int i = std::stoi(range.substr(0, dots)); i <= std::stoi(range.substr(dots + 2)); ++i)
                     values.push_back(std::to_string(i));
             } else {
-                for (const auto& v : wanted) values.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+                for (const auto& v : wanted)
+                    values.push_back(v.is_string() ? v.get<std::string>() : v.dump());
             }
             std::vector<std::string> next;
             for (const auto& partial : done)
@@ -209,9 +210,15 @@ std::vector<ExportCase> exportCases() {
                      0);
              for (const char* b : {"eye_mask_1", "eye_mask_2", "h_model1", "h_close_eye"})
                  EXPECT_NE(dynamic_cast<Sprite*>(a->getBone(b)->getDisplayRenderNode()), nullptr) << b;
-             a->getAnimation()->playWithIndex(0);
-             a->getAnimation()->update(1.0f / 60);
-             EXPECT_EQ(a->getBone("h_close_eye")->getDisplayRenderNode(), nullptr);  // movement 0 hides it
+             // The shut eyes start transparent and keep their display through both movements, so
+             // the game can show them by opacity at any time.
+             Node* shut = a->getBone("h_close_eye")->getDisplayRenderNode();
+             EXPECT_EQ(shut->getOpacity(), 0);
+             for (const char* movement : {"stand", "Animation1"}) {
+                 a->getAnimation()->play(movement);
+                 for (int f = 0; f < 40; ++f) a->getAnimation()->update(1.0f / 60);
+                 EXPECT_EQ(a->getBone("h_close_eye")->getDisplayRenderNode(), shut) << movement;
+             }
          }});
     cases.push_back(
         {"studio/animation/makeup/PLUX_MakeUp.ExportJson",

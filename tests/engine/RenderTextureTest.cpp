@@ -216,4 +216,25 @@ TEST_P(RenderTextureTest, TextureAndFramesOutliveTheRenderTexture) {
     EXPECT_TRUE(near(stored(copy->getTexture(), 1, 1), kGreen, 0));
 }
 
+TEST_P(RenderTextureTest, ThePremultipliedBlendOnAPictureFromAFileLooksAsTheStraightOne) {
+    // Pictures from files keep straight colours; the premultiplied blend must not add the colour
+    // of a transparent texel, nor of a sprite faded out.
+    auto* rt = RenderTexture::create(4, 4);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(0, 0, 0, 1);
+    for (uint8_t opacity : {255, 0}) {
+        auto* s = Sprite::createWithTexture(gltest::solidTexture(2, 4, Color4B(255, 255, 255, 128)));
+        s->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(opacity ? 0 : 2, 0);
+        s->setOpacity(opacity);
+        visit(s);
+    }
+    rt->end();
+    EXPECT_TRUE(near(stored(rt->getTexture(), 0, 1), Color4B(128, 128, 128, 255), 2))
+        << "half of white over black";
+    EXPECT_TRUE(near(stored(rt->getTexture(), 3, 1), Color4B(0, 0, 0, 255), 0))
+        << "the faded sprite drew nothing";
+}
+
 }  // namespace

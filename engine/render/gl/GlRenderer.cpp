@@ -345,7 +345,7 @@ void GlRenderer::drawQuad(const DrawQuad& q) {
     if (q.flipX) std::swap(u0, u1);
     if (q.flipY) std::swap(vTop, vBottom);
 
-    const BlendFunc b = checkedBlend(q.blend);
+    const BlendFunc b = quadBlend(q);
     if (texture != _batchTexture || b != _batchBlend || _vertices.size() + 4 > kMaxQuads * 4) {
         flush();
         _batchTexture = texture;

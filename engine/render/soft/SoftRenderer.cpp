@@ -249,7 +249,7 @@ void SoftRenderer::drawQuad(const DrawQuad& q) {
     const Clip* limit = writing ? nullptr : activeClip(s);
 
     const Color4F tint = quadColor(q, tex && tex->hasPremultipliedAlpha());
-    const BlendFunc cb = checkedBlend(q.blend);
+    const BlendFunc cb = quadBlend(q);
     const BlendFunc ab = alphaBlendFor(cb);
 
     // Texel coordinates as affine functions of the local point: u = tu0 + du * x, v = tv0 + dv * y.
