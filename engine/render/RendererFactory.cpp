@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "base/Log.h"
 #include "render/Renderer.h"
 #include "render/gl/GlRenderer.h"
@@ -11,8 +13,12 @@ std::unique_ptr<Renderer> createRenderer(const std::string& name, SDL_Window* wi
     if (name == "soft") return std::make_unique<SoftRenderer>();
     if (name == "gl") {
         auto gl = std::make_unique<GlRenderer>();
+        // GLIM_DRAW_HIDDEN=1 draws what cannot be seen too: the same pixels, for comparisons.
+        if (const char* all = std::getenv("GLIM_DRAW_HIDDEN"); all && std::string(all) == "1")
+            gl->setSkipHidden(false);
         std::string error;
-        if (window ? gl->initWithWindow(window, error) : gl->initHeadless(error)) return gl;
+        // Headless, GL starts at the first draw: most runs never draw.
+        if (window ? gl->initWithWindow(window, error) : gl->initHeadless(error, true)) return gl;
         log("renderer \"gl\" cannot start (tried %s); using the null renderer", error.c_str());
         return std::make_unique<NullRenderer>();
     }

@@ -61,6 +61,15 @@ void Texture2D::setAliasTexParameters() {
     setTexParameters(p);
 }
 
+bool Texture2D::isOpaque() const {
+    if (_opaqueVersion != _version) {
+        _opaque = !_pixels.empty();
+        for (size_t i = 3; _opaque && i < _pixels.size(); i += 4) _opaque = _pixels[i] == 255;
+        _opaqueVersion = _version;
+    }
+    return _opaque;
+}
+
 bool Texture2D::isPowerOfTwo() const {
     return powerOfTwo(_width) && powerOfTwo(_height);
 }

@@ -27,6 +27,8 @@ public:
     // Replaces the pixels (same or new size); backends re-upload.
     void updatePixels(const uint8_t* rgba, int width, int height);
     uint64_t getVersion() const { return _version; }
+    // Every pixel's alpha is 255: a quad of it hides what lies beneath. Worked out once a version.
+    bool isOpaque() const;
 
     struct TexParams {
         uint32_t minFilter = 0x2601;  // LINEAR
@@ -68,6 +70,8 @@ private:
     bool _premultiplied = false;
     bool _flippedStorage = false;
     uint64_t _version = 1;
+    mutable uint64_t _opaqueVersion = 0;  // the version `_opaque` was worked out for
+    mutable bool _opaque = false;
     std::string _path;
     void* _backendHandle = nullptr;
 };

@@ -15,7 +15,7 @@ def check(cond, what):
     return cond
 
 
-def run_game(exe, workdir, name, script, args=(), keep_data=False):
+def run_game(exe, workdir, name, script, args=(), keep_data=False, env=None):
     """Plays `script` on the game headless; returns (exit status, stderr, trace lines).
     Its data folder starts empty unless `keep_data` (a relaunch, or a store prepared beforehand)."""
     os.makedirs(workdir, exist_ok=True)
@@ -28,7 +28,7 @@ def run_game(exe, workdir, name, script, args=(), keep_data=False):
         f.write(script)
     cmd = [exe, "--headless", "--trace", trace, "--script", path,
            "--data-dir", data] + list(args)
-    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", **(env or {}))
     p = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=300)
     lines = []
     if os.path.exists(trace):

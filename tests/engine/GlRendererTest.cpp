@@ -318,3 +318,102 @@ TEST_F(RendererFactoryTest, MakesEachBackendAndFallsBackToNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame of quads and clips, drawn straight at the renderer.
+struct Step {
+    enum Kind { Quad, Mask, Content, End } kind = Quad;
+    Texture2D* texture = nullptr;
+    Rect box;
+    Color4B color = Color4B::WHITE;
+    BlendFunc blend;
+    float rotation = 0;
+};
+
+Picture drawSteps(GlRenderer* r, const std::vector<Step>& steps) {
+    r->beginFrame(Size(64, 64), Color4B(10, 20, 30, 255));
+    for (const Step& s : steps) {
+        switch (s.kind) {
+            case Step::Mask: r->beginClipMask(false, 0.5f); continue;
+            case Step::Content: r->beginClipContent(); continue;
+            case Step::End: r->endClip(); continue;
+            case Step::Quad: break;
+        }
+        DrawQuad q;
+        q.texture = s.texture;
+        if (s.texture) q.texRect = Rect(0, 0, s.texture->getPixelsWide(), s.texture->getPixelsHigh());
+        q.size = s.box.size;
+        q.transform = AffineTransform::translation(s.box.origin.x, s.box.origin.y) *
+                      AffineTransform::rotationDegrees(s.rotation);
+        q.color = s.color;
+        q.blend = s.blend;
+        r->drawQuad(q);
+    }
+    r->endFrame();
+    Picture p;
+    r->readFrame(p.px, p.width, p.height);
+    return p;
+}
+
+Step quad(Texture2D* t, const Rect& box, Color4B color = Color4B::WHITE, BlendFunc blend = BlendFunc(),
+          float rotation = 0) {
+    Step s;
+    s.texture = t;
+    s.box = box;
+    s.color = color;
+    s.blend = blend;
+    s.rotation = rotation;
+    return s;
+}
+
+Step clipStep(Step::Kind kind) {
+    Step s;
+    s.kind = kind;
+    return s;
+}
+
+}  // namespace
+
+// What cannot be seen is skipped, and the picture stays the same to the byte.
+TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
+    auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
+    auto* holed = gltest::makeTexture(8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
+    auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
+    const Step under = quad(glass, Rect(10, 10, 20, 20));
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int skipped;
+    };
+    const Case cases[] = {
+        {"under an opaque picture", {under, quad(opaque, Rect(0, 0, 64, 64))}, 1},
+        {"under two opaque halves", {under, quad(opaque, Rect(0, 0, 64, 20)), quad(nullptr, Rect(0, 20, 64, 44), Color4B(9, 9, 9, 255))}, 1},
+        {"at opacity 0", {quad(glass, Rect(5, 5, 40, 40), Color4B(255, 255, 255, 0))}, 1},
+        {"off the frame", {quad(opaque, Rect(70, 10, 20, 20)), quad(opaque, Rect(-30, -30, 20, 20))}, 2},
+        {"over a gap, seen", {under, quad(opaque, Rect(0, 0, 64, 15)), quad(opaque, Rect(0, 16, 64, 48))}, 0},
+        {"under a picture with a hole, seen", {under, quad(holed, Rect(0, 0, 64, 64))}, 0},
+        {"under a see-through tint, seen", {under, quad(opaque, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 254))}, 0},
+        {"under a turned picture, seen", {under, quad(opaque, Rect(32, -20, 100, 100), Color4B::WHITE, BlendFunc(), 45)}, 0},
+        {"under additive light, seen", {under, quad(opaque, Rect(0, 0, 64, 64), Color4B::WHITE, BlendFunc::ADDITIVE)}, 0},
+        {"a clip's mask at opacity 0 still clips",
+         {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 0)), clipStep(Step::Content),
+          quad(opaque, Rect(0, 0, 64, 64)), clipStep(Step::End)},
+         0},
+        {"clipped content covers nothing",
+         {under, clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content), quad(opaque, Rect(0, 0, 64, 64)), clipStep(Step::End)},
+         0},
+        {"clipped content under an opaque picture",
+         {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content), under, clipStep(Step::End), quad(opaque, Rect(0, 0, 64, 64))},
+         1},
+    };
+    for (const Case& c : cases) {
+        gl->setSkipHidden(false);
+        const Picture all = drawSteps(gl, c.steps);
+        gl->setSkipHidden(true);
+        const uint64_t before = gl->getSkippedQuadCount();
+        const Picture seen = drawSteps(gl, c.steps);
+        EXPECT_EQ(static_cast<int>(gl->getSkippedQuadCount() - before), c.skipped) << c.what;
+        EXPECT_TRUE(all.px == seen.px) << c.what << ": the pictures differ";
+    }
+}

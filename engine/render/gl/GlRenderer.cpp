@@ -88,9 +88,27 @@ void GlRenderer::prepareWindow() {
     GlContext::setAttributes();
 }
 
-bool GlRenderer::initHeadless(std::string& error) {
+bool GlRenderer::initHeadless(std::string& error, bool lazy) {
+    if (lazy) {
+        _lazy = true;
+        return true;
+    }
     if (!_context.createHeadless(error)) return false;
     return start(error);
+}
+
+bool GlRenderer::ensureStarted() {
+    if (_ready) return true;
+    if (!_lazy || _failed) return false;
+    _lazy = false;
+    _startedLazily = true;
+    std::string error;
+    if (!_context.createHeadless(error) || !start(error)) {
+        log("renderer \"gl\" cannot start (tried %s); nothing is drawn", error.c_str());
+        _failed = true;
+        return false;
+    }
+    return true;
 }
 
 bool GlRenderer::initWithWindow(SDL_Window* window, std::string& error) {
@@ -150,7 +168,8 @@ bool GlRenderer::start(std::string& error) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     _vertices.reserve(1024);
     _ready = true;
-    warmUp();
+    // A lazy start happens in the middle of a run: each state then compiles at its first use.
+    if (!_startedLazily) warmUp();
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "OpenGL ES set-up failed with error 0x" + std::to_string(e);
         _ready = false;
@@ -285,7 +304,8 @@ bool GlRenderer::ensureFrameBuffer(int width, int height) {
 
 void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
     ++_frames;
-    if (!_ready) return;
+    if (!ensureStarted()) return;
+    replayFrame();  // a frame that was never ended
     flush();
     int w = 0, h = 0;
     framePixelSize(designSize, w, h);
@@ -299,6 +319,7 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
     _frame.height = h;
     _frame.design = designSize;
     _hasFrame = true;
+    _inFrame = true;
     if (!_targets.empty()) return;  // drawing goes on into the open render target
     bindSurface(_frame);
     applyClipState(_frame);
@@ -310,18 +331,171 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
 }
 
 void GlRenderer::endFrame() {
+    replayFrame();
+    _inFrame = false;
     flush();
 }
 
 void GlRenderer::finish() {
     if (!_ready) return;
+    replayFrame();
     flush();
     glFinish();
+}
+
+bool GlRenderer::recordingFrame() const {
+    return _skipHidden && _inFrame && _targets.empty();
 }
 
 void GlRenderer::drawQuad(const DrawQuad& q) {
     ++_quads;
     if (!_ready) return;
+    if (recordingFrame()) {
+        FrameCommand c;
+        c.quad = q;
+        _frameCommands.push_back(c);
+        return;
+    }
+    emitQuad(q);
+}
+
+namespace {
+
+// Whether `r` lies wholly inside the union of covers[from..]. Covers before `from` are known not
+// to meet `r`. Bounded: a union too fragmented to settle quickly counts as not covering.
+bool coveredBy(const Rect& r, const std::vector<Rect>& covers, size_t from, int& budget) {
+    if (--budget < 0) return false;
+    for (size_t i = from; i < covers.size(); ++i) {
+        const Rect& c = covers[i];
+        if (c.getMaxX() <= r.getMinX() || c.getMinX() >= r.getMaxX() || c.getMaxY() <= r.getMinY() ||
+            c.getMinY() >= r.getMaxY())
+            continue;
+        if (c.getMinX() <= r.getMinX() && c.getMaxX() >= r.getMaxX() && c.getMinY() <= r.getMinY() &&
+            c.getMaxY() >= r.getMaxY())
+            return true;
+        // What of `r` lies outside `c`: up to four pieces, each needing the later covers.
+        const float y0 = std::max(r.getMinY(), c.getMinY()), y1 = std::min(r.getMaxY(), c.getMaxY());
+        Rect pieces[4];
+        int n = 0;
+        if (r.getMaxY() > c.getMaxY()) pieces[n++] = Rect(r.getMinX(), c.getMaxY(), r.size.width, r.getMaxY() - c.getMaxY());
+        if (r.getMinY() < c.getMinY()) pieces[n++] = Rect(r.getMinX(), r.getMinY(), r.size.width, c.getMinY() - r.getMinY());
+        if (r.getMinX() < c.getMinX()) pieces[n++] = Rect(r.getMinX(), y0, c.getMinX() - r.getMinX(), y1 - y0);
+        if (r.getMaxX() > c.getMaxX()) pieces[n++] = Rect(c.getMaxX(), y0, r.getMaxX() - c.getMaxX(), y1 - y0);
+        for (int k = 0; k < n; ++k)
+            if (!coveredBy(pieces[k], covers, i + 1, budget)) return false;
+        return true;
+    }
+    return false;
+}
+
+// The quad leaves every pixel as it was: its source factor is zero for every texel.
+bool changesNothing(const Color4F& c, const BlendFunc& b) {
+    const bool keepsDestination = b.dst == blend::ONE || b.dst == blend::ONE_MINUS_SRC_ALPHA;
+    if (!keepsDestination) return false;
+    if (b.src == blend::ZERO) return true;
+    if (b.src == blend::SRC_ALPHA) return c.a <= 0;
+    if (b.src == blend::ONE) return c.a <= 0 && c.r <= 0 && c.g <= 0 && c.b <= 0;
+    return false;
+}
+
+// Every pixel the quad covers becomes the quad's own colour, whatever was there.
+bool paintsOver(const DrawQuad& q, const Color4F& c, const BlendFunc& b) {
+    if (q.transform.b != 0 || q.transform.c != 0) return false;  // only upright rectangles
+    if (c.a < 1) return false;
+    if (b.src != blend::ONE && b.src != blend::SRC_ALPHA) return false;
+    if (b.dst != blend::ZERO && b.dst != blend::ONE_MINUS_SRC_ALPHA) return false;
+    return !q.texture || q.texture->isOpaque();
+}
+
+}  // namespace
+
+void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden) const {
+    using Kind = FrameCommand::Kind;
+    hidden.assign(commands.size(), 0);
+    const Rect surface(0, 0, _frame.design.width, _frame.design.height);
+    std::vector<Rect> covers;
+    // Walking back, the open clips: true while inside a clip's mask part.
+    std::vector<bool> clips;
+    for (size_t i = commands.size(); i-- > 0;) {
+        const FrameCommand& cmd = commands[i];
+        switch (cmd.kind) {
+            case Kind::ClipEnd:
+                clips.push_back(false);
+                continue;
+            case Kind::ClipContent:
+                if (!clips.empty()) clips.back() = true;
+                continue;
+            case Kind::ClipMask:
+                if (!clips.empty()) clips.pop_back();
+                continue;
+            case Kind::Quad:
+                break;
+        }
+        if (!clips.empty() && clips.back()) continue;  // mask quads write the stencil, seen or not
+        const DrawQuad& q = cmd.quad;
+        const float w = q.size.width, h = q.size.height;
+        if (!(w > 0 && h > 0)) continue;
+        Rect box = q.transform.apply(Rect(0, 0, w, h));
+        const float x0 = std::max(box.getMinX(), surface.getMinX()), x1 = std::min(box.getMaxX(), surface.getMaxX());
+        const float y0 = std::max(box.getMinY(), surface.getMinY()), y1 = std::min(box.getMaxY(), surface.getMaxY());
+        if (!(x1 > x0 && y1 > y0)) {
+            hidden[i] = 1;  // off the frame
+            continue;
+        }
+        const BlendFunc b = checkedBlend(q.blend);
+        const Color4F c = quadColor(q, q.texture && q.texture->hasPremultipliedAlpha());
+        int budget = 256;
+        if (changesNothing(c, b) || coveredBy(Rect(x0, y0, x1 - x0, y1 - y0), covers, 0, budget)) {
+            hidden[i] = 1;
+            continue;
+        }
+        if (clips.empty() && paintsOver(q, c, b)) covers.push_back(box);
+    }
+}
+
+void GlRenderer::replayFrame() {
+    using Kind = FrameCommand::Kind;
+    if (_frameCommands.empty()) return;
+    std::vector<FrameCommand> commands;
+    commands.swap(_frameCommands);
+    std::vector<char> hidden;
+    markHidden(commands, hidden);
+    // A replay forced while a render target is open (a texture released mid-target) draws into
+    // the frame and then goes back to the target.
+    flush();
+    std::vector<Surface> targets;
+    targets.swap(_targets);
+    if (!targets.empty() && _hasFrame) {
+        bindSurface(_frame);
+        applyClipState(_frame);
+    }
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const FrameCommand& c = commands[i];
+        switch (c.kind) {
+            case Kind::Quad:
+                if (hidden[i]) ++_skippedQuads;
+                else emitQuad(c.quad);
+                break;
+            case Kind::ClipMask:
+                emitClipMask(c.inverted, c.threshold);
+                break;
+            case Kind::ClipContent:
+                emitClipContent();
+                break;
+            case Kind::ClipEnd:
+                emitClipEnd();
+                break;
+        }
+    }
+    flush();
+    if (!targets.empty()) {
+        _targets.swap(targets);
+        bindSurface(_targets.back());
+        applyClipState(_targets.back());
+    }
+}
+
+void GlRenderer::emitQuad(const DrawQuad& q) {
     const float w = q.size.width, h = q.size.height;
     Surface* s = current();
     if (!s || !(w > 0 && h > 0)) return;
@@ -449,6 +623,11 @@ void GlRenderer::drop(TextureEntry& e) {
 }
 
 void GlRenderer::textureReleased(const Texture2D* texture) {
+    for (const FrameCommand& c : _frameCommands)
+        if (c.quad.texture == texture) {
+            replayFrame();  // kept draws must not outlive their picture
+            break;
+        }
     auto it = _textures.find(texture);
     if (it == _textures.end() || !_ready) return;
     if (it->second.id == _batchTexture) {
@@ -461,6 +640,7 @@ void GlRenderer::textureReleased(const Texture2D* texture) {
 
 bool GlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_ready || !_hasFrame) return false;
+    replayFrame();
     flush();
     width = _frame.width;
     height = _frame.height;
@@ -474,6 +654,7 @@ bool GlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
 
 void GlRenderer::present() {
     if (!_ready || !_hasFrame || !_context.hasHostWindow()) return;
+    replayFrame();
     flush();
     int dw = 0, dh = 0;
     _context.drawableSize(dw, dh);
@@ -500,7 +681,7 @@ void GlRenderer::present() {
 }
 
 bool GlRenderer::beginTarget(Texture2D* target) {
-    if (!_ready || !target) return false;
+    if (!target || !ensureStarted()) return false;
     flush();
     TextureEntry* e = prepareTexture(target);
     if (!e) return false;
@@ -568,6 +749,18 @@ void GlRenderer::endTarget() {
 }
 
 void GlRenderer::beginClipMask(bool inverted, float alphaThreshold) {
+    if (recordingFrame()) {
+        FrameCommand c;
+        c.kind = FrameCommand::Kind::ClipMask;
+        c.inverted = inverted;
+        c.threshold = alphaThreshold;
+        _frameCommands.push_back(c);
+        return;
+    }
+    emitClipMask(inverted, alphaThreshold);
+}
+
+void GlRenderer::emitClipMask(bool inverted, float alphaThreshold) {
     Surface* s = current();
     if (!_ready || !s) return;
     flush();
@@ -593,6 +786,16 @@ void GlRenderer::beginClipMask(bool inverted, float alphaThreshold) {
 }
 
 void GlRenderer::beginClipContent() {
+    if (recordingFrame()) {
+        FrameCommand c;
+        c.kind = FrameCommand::Kind::ClipContent;
+        _frameCommands.push_back(c);
+        return;
+    }
+    emitClipContent();
+}
+
+void GlRenderer::emitClipContent() {
     Surface* s = current();
     if (!_ready || !s || s->clips.empty()) return;
     flush();
@@ -601,6 +804,16 @@ void GlRenderer::beginClipContent() {
 }
 
 void GlRenderer::endClip() {
+    if (recordingFrame()) {
+        FrameCommand c;
+        c.kind = FrameCommand::Kind::ClipEnd;
+        _frameCommands.push_back(c);
+        return;
+    }
+    emitClipEnd();
+}
+
+void GlRenderer::emitClipEnd() {
     Surface* s = current();
     if (!_ready || !s || s->clips.empty()) return;
     flush();

@@ -14,6 +14,8 @@ namespace eng {
 // The frame is drawn into a framebuffer object of the frame's pixel size (depth 24, stencil 8),
 // so headless runs and the window draw the same pixels; present() fits it into the window.
 // Textures are uploaded from their pixels and again whenever their version changes.
+// The frame's own draws are kept until the frame ends, so that what cannot be seen is skipped:
+// quads that change no pixel, quads off the frame, and quads wholly under later opaque ones.
 class GlRenderer final : public Renderer {
 public:
     GlRenderer();
@@ -23,14 +25,22 @@ public:
 
     // The host calls this before it makes its window (SDL_WINDOW_OPENGL).
     static void prepareWindow();
-    // A hidden window and a context of its own. False, with what was tried in `error`.
-    bool initHeadless(std::string& error);
+    // A hidden window and a context of its own. False, with what was tried in `error`. Lazy: the
+    // context is made when something is first drawn (a run that never draws never pays for GL);
+    // a context that cannot be made then gives one log line and nothing is drawn.
+    bool initHeadless(std::string& error, bool lazy = false);
     // A context on the host's window; present() shows the frame there.
     bool initWithWindow(SDL_Window* window, std::string& error);
     // Waits until every command sent so far has drawn (frame pacing, timings).
     void finish();
     // The GL implementation's name, for logs and benchmark labels.
     const std::string& getDeviceName() const { return _device; }
+    // Off draws every quad (the same pixels, slower): for benchmarks and the tests that compare.
+    void setSkipHidden(bool on) { _skipHidden = on; }
+    bool getSkipHidden() const { return _skipHidden; }
+    uint64_t getSkippedQuadCount() const { return _skippedQuads; }
+    // Whether GL has started (a lazy renderer starts at its first draw).
+    bool isStarted() const { return _ready; }
 
     const char* getName() const override { return "gl"; }
     void beginFrame(const Size& designSize, const Color4B& clear) override;
@@ -73,7 +83,23 @@ private:
         std::vector<ClipLevel> clips;
     };
 
+    // What the frame's draws are kept as until the frame ends.
+    struct FrameCommand {
+        enum class Kind { Quad, ClipMask, ClipContent, ClipEnd } kind = Kind::Quad;
+        DrawQuad quad;
+        bool inverted = false;
+        float threshold = 1;
+    };
+
+    bool ensureStarted();
     bool start(std::string& error);
+    bool recordingFrame() const;
+    void replayFrame();
+    void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden) const;
+    void emitQuad(const DrawQuad& quad);
+    void emitClipMask(bool inverted, float alphaThreshold);
+    void emitClipContent();
+    void emitClipEnd();
     void warmUp();
     TextureEntry* prepareTexture(const Texture2D* texture);
     bool upload(TextureEntry& entry, const Texture2D& texture);
@@ -87,6 +113,13 @@ private:
     GlContext _context;  // first, so it goes last
     GlProgram _quadProgram, _maskProgram;
     bool _ready = false;
+    bool _lazy = false;    // start at the first draw
+    bool _startedLazily = false;
+    bool _inFrame = false;
+    bool _failed = false;  // a lazy start that failed: draw nothing
+    bool _skipHidden = true;
+    uint64_t _skippedQuads = 0;
+    std::vector<FrameCommand> _frameCommands;
     std::string _device;
     int _maxTextureSize = 0;
     unsigned _vbo = 0, _ibo = 0, _white = 0;
