@@ -1,47 +1,32 @@
-// A scripted minute of the stand-in scene, played the way `glimmerholt --headless` plays it.
+// The demo's road of play of the game, played the way `glimmerholt --headless` plays it.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
+#include "DemoScript.h"
 #include "HostOptions.h"
 #include "HostRunner.h"
 #include "Script.h"
-#include "StandInApplication.h"
+#include "app/AppDelegate.h"
 #include "base/Log.h"
 
 namespace {
 
-constexpr double kVirtualSeconds = 60;
-
-// Longer than a minute; --seconds ends it at exactly one.
-std::string minuteOfPlay() {
-    std::string block =
-        "tap 100 700\n"
-        "tap-node button\n"
-        "drag 100 200 500 300 1\n"
-        "back\n"
-        "wait 2\n"
-        "background\n"
-        "wait 0.5\n"
-        "foreground\n"
-        "dump\n";
-    std::string script;
-    for (int i = 0; i < 30; ++i) script += block;
-    return script;
-}
-
-void headlessMinute(benchmark::State& state) {
+void headlessRoad(benchmark::State& state) {
     eng::setLogToStderr(false);
     host::HostOptions options;
     options.headless = true;
-    options.seconds = kVirtualSeconds;
+    options.assetsDir = GLIM_ASSET_DIR;
     options.tracePath = "/dev/null";  // the lines are still made and written
-    host::Script script = host::Script::parse(minuteOfPlay());
+    options.audioBackend = "recording";
+    // Screenshots are refused with a log line: the timing is the game's, not the picture files'.
+    host::Script script = host::Script::parse(host::demoScript());
     uint64_t frames = 0;
     for (auto _ : state) {
-        host::StandInApplication app;
+        std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
         host::HostRunner runner(options);
-        if (runner.run(app, script) != 0) {
+        if (runner.run(*app, script) != 0) {
             state.SkipWithError("the headless session did not start");
             break;
         }
@@ -53,6 +38,6 @@ void headlessMinute(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(headlessMinute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(headlessRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

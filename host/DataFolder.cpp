@@ -20,15 +20,15 @@ std::string xdgDataHome() {
     return "";
 }
 
-std::string freshTempDir() {
+}  // namespace
+
+std::string DataFolder::makeTemporary(const std::string& prefix) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/glimmerholt-XXXXXX";
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     return ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
-
-}  // namespace
 
 DataFolder::~DataFolder() {
     if (_temporary && !_path.empty()) {
@@ -44,7 +44,7 @@ bool DataFolder::open(const std::string& dir, bool headless, std::string& error)
         if (!base.empty()) chosen = base + "/glimmerholt";
     }
     if (chosen.empty()) {
-        chosen = freshTempDir();
+        chosen = makeTemporary("glimmerholt");
         if (chosen.empty()) {
             error = "cannot make a temporary data folder";
             return false;

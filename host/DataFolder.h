@@ -21,6 +21,9 @@ public:
     std::string storeFile() const { return _path + "UserDefault.json"; }
     bool isTemporary() const { return _temporary; }
 
+    // A new empty folder "$TMPDIR/<prefix>-XXXXXX" (under /tmp without TMPDIR); empty on failure.
+    static std::string makeTemporary(const std::string& prefix);
+
 private:
     std::string _path;
     bool _temporary = false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "DataFolder.h"
@@ -49,6 +50,11 @@ eng::Vec2 toDesign(SDL_Window* window, const eng::Size& frame, int x, int y) {
 
 }  // namespace
 
+eng::Size DesktopRunner::windowSize(const eng::Size& frame, const eng::Size& usable) {
+    const float scale = std::min(usable.width * 0.95f / frame.width, usable.height * 0.95f / frame.height);
+    return eng::Size(std::max(1.0f, std::floor(frame.width * scale)), std::max(1.0f, std::floor(frame.height * scale)));
+}
+
 int DesktopRunner::run(eng::Application& app) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "glimmerholt: cannot start the window system: %s\n", SDL_GetError());
@@ -63,15 +69,15 @@ int DesktopRunner::run(eng::Application& app) {
     TraceFile trace;
     if (!_options.tracePath.empty()) trace.open(_options.tracePath);
 
-    // Fitted to the usable part of the screen, portrait, never larger than the frame.
+    // Fitted to the usable part of the screen, portrait; the frame as it is when the screen is unknown.
     const eng::Size frame = _options.frameSize;
-    SDL_Rect usable{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    float scale = std::min({1.0f, usable.w * 0.95f / frame.width, usable.h * 0.95f / frame.height});
+    SDL_Rect usable{0, 0, 0, 0};
+    eng::Size size = frame;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        size = windowSize(frame, eng::Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
     eng::GlRenderer::prepareWindow();
     SDL_Window* window = SDL_CreateWindow("Glimmerholt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(frame.width * scale),
-                                          static_cast<int>(frame.height * scale),
+                                          static_cast<int>(size.width), static_cast<int>(size.height),
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "glimmerholt: cannot open a window: %s\n", SDL_GetError());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "base/Geometry.h"
 
 namespace eng {
 class Application;
@@ -16,6 +17,10 @@ public:
     explicit DesktopRunner(HostOptions options) : _options(std::move(options)) {}
     // 0 when the window closed normally; 1 when it could not open.
     int run(eng::Application& app);
+
+    // The window for the frame on a screen whose usable area is `usable`: as large as 95% of that
+    // area allows in both directions, larger or smaller than the frame, its aspect kept.
+    static eng::Size windowSize(const eng::Size& frame, const eng::Size& usable);
 
 private:
     HostOptions _options;

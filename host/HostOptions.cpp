@@ -28,9 +28,44 @@ bool parseFrame(const std::string& text, eng::Size& out) {
 }  // namespace
 
 const char* HostOptions::usage() {
-    return "usage: glimmerholt [--headless] [--stand-in] [--script FILE] [--trace FILE] [--screenshots DIR]\n"
-           "                   [--frame WxH] [--seed N] [--clock-start MS] [--seconds N]\n"
-           "                   [--data-dir DIR] [--assets DIR] [--deny-permissions] [--album-fail]\n";
+    return "usage: glimmerholt [FLAG...]\n"
+           "\n"
+           "Plays Glimmerholt in a window; without a display (and with --headless) it plays a script\n"
+           "on a virtual clock, as fast as it can, and writes what happens to a trace.\n"
+           "\n"
+           "  --headless            open nothing a person would see or hear (default: a window when\n"
+           "                        there is a display, else the built-in demo, headless)\n"
+           "  --script FILE         the commands to play, see docs/SCRIPTING.md (default: none; the\n"
+           "                        demo without a display)\n"
+           "  --trace FILE          write the trace there, one JSON line per event (default: none)\n"
+           "  --screenshots DIR     where `screenshot NAME` writes NAME.png (default: none)\n"
+           "  --frame WxH           the frame in pixels (default: 640x960; e.g. 640x1136)\n"
+           "  --seed N              the random generator's seed (default: 1)\n"
+           "  --clock-start MS      the wall clock at the first frame, ms since 1970, headless\n"
+           "                        (default: 1767225600000)\n"
+           "  --seconds N           stop after N seconds of virtual time (default: no limit)\n"
+           "  --data-dir DIR        the root of everything the game writes (default: a fresh\n"
+           "                        temporary folder headless, removed at exit;\n"
+           "                        $XDG_DATA_HOME/glimmerholt, else ~/.local/share/glimmerholt, in a window)\n"
+           "  --assets DIR          the built asset folder (default: assets/ beside the program)\n"
+           "  --deny-permissions    every runtime permission is refused (default: all granted)\n"
+           "  --album-fail          every photo-album save reports failure (default: saves work)\n"
+           "  --help, -h            print this and exit\n"
+           "\n"
+           "Controls in the window: the mouse is the finger (press, drag, release); Escape is the\n"
+           "back key; minimising the window sends the game to the background. Closing the window\n"
+           "ends the game; so do Ctrl+C and SIGTERM, headless too.\n"
+           "\n"
+           "Where things go, under the data folder:\n"
+           "  saves      UserDefault.json (the key-value store) and storage/\n"
+           "  photos     in a window without --data-dir: Glimmerholt/Glimmerholt_0001.png, ... in the\n"
+           "             pictures folder (xdg-user-dir PICTURES, else ~/Pictures); otherwise\n"
+           "             album/Glimmerholt/Glimmerholt_0001.png, ...\n"
+           "  mails      outbox/message_0001.eml, ...\n"
+           "  analytics  analytics.jsonl\n"
+           "\n"
+           "Exit status: 0 after a run; 1 when it could not start; 2 for a bad flag, an unreadable\n"
+           "script or a missing or empty asset folder; 130 after SIGINT, 143 after SIGTERM.\n";
 }
 
 HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, HostOptions& out,
@@ -48,8 +83,6 @@ HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, Host
         std::string v;
         if (flag == "--headless") {
             out.headless = true;
-        } else if (flag == "--stand-in") {
-            out.standIn = true;
         } else if (flag == "--deny-permissions") {
             out.denyPermissions = true;
         } else if (flag == "--album-fail") {

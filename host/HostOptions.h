@@ -11,7 +11,6 @@ namespace host {
 // What the command line asks of one run. The defaults make headless runs repeatable.
 struct HostOptions {
     bool headless = false;
-    bool standIn = false;  // the host's own stand-in application instead of the game
     std::string scriptPath;      // empty: no script
     std::string tracePath;       // empty: no trace
     std::string screenshotsDir;  // empty: screenshots are refused with a log line

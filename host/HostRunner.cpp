@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,39 @@ std::string safeName(const std::string& name) {
 
 using Phase = eng::Director::TouchPhase;
 
+// SIGINT and SIGTERM end a session at the next frame, so its trace still ends with the quit line.
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    g_signal = signal;
+}
+
+// The handlers live as long as one session; the previous ones come back after it.
+class StopSignals final {
+public:
+    StopSignals() {
+        g_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &_int);
+        ::sigaction(SIGTERM, &action, &_term);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGINT, &_int, nullptr);
+        ::sigaction(SIGTERM, &_term, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction _int {}, _term {};
+};
+
+const char* signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal";
+}
+
 }  // namespace
 
 HostRunner::HostRunner(HostOptions options) : _options(std::move(options)) {}
@@ -51,17 +85,13 @@ HostRunner::~HostRunner() = default;
 
 int HostRunner::run(eng::Application& app, const Script& script) {
     _app = &app;
+    StopSignals signals;
     std::string error;
-    if (!start(error)) {
+    if (!_started && !start(error)) {
         std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
         teardown();
         return 1;
     }
-
-    hostLine("launch");
-    std::vector<std::string> names = registeredNames();
-    std::sort(names.begin(), names.end());
-    eng::Trace::write("registry", {{"names", names}});
 
     auto* director = eng::Director::getInstance();
     app.drawingSurfaceAttributes();
@@ -93,6 +123,9 @@ bool HostRunner::start(std::string& error) {
     // Headless opens nothing a person would see or hear; an explicit choice in the environment wins.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The session handles SIGINT and SIGTERM itself (above); SDL would turn them into a quit event
+    // that nothing headless reads.
+    ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
 
     if (!_data.open(_options.dataDir, _options.headless, error)) return false;
     if (!_options.tracePath.empty() && !_trace.open(_options.tracePath)) {
@@ -111,6 +144,12 @@ bool HostRunner::start(std::string& error) {
     eng::Trace::setTime(0, 0);
 
     setUpServices(_options, _data);
+    _started = true;
+
+    hostLine("launch");
+    std::vector<std::string> names = registeredNames();
+    std::sort(names.begin(), names.end());
+    eng::Trace::write("registry", {{"names", names}});
     return true;
 }
 
@@ -125,10 +164,15 @@ void HostRunner::teardown() {
     eng::WallClock::setSource(nullptr);
     eng::AutoreleasePool::getInstance()->clear();
     _app = nullptr;
+    _started = false;
 }
 
 bool HostRunner::frame() {
     if (_stopped) return false;
+    if (const int signal = g_signal) {
+        stop("signal", signal);
+        return false;
+    }
     auto* director = eng::Director::getInstance();
     if (_options.seconds > 0 && director->getTotalTime() >= _options.seconds - 1e-9) {
         stop("seconds");
@@ -161,10 +205,13 @@ bool HostRunner::frames(int64_t n) {
     return !_stopped;
 }
 
-void HostRunner::stop(const char* reason) {
-    eng::Trace::write("host", {{"event", "quit"}, {"reason", reason}});
+void HostRunner::stop(const char* reason, int signal) {
+    eng::Trace::Fields f = {{"event", "quit"}, {"reason", reason}};
+    if (signal) f["signal"] = signalName(signal);
+    eng::Trace::write("host", f);
     _stopped = true;
     _stopReason = reason;
+    _stopSignal = signal;
 }
 
 void HostRunner::hostLine(const char* event) {

@@ -30,23 +30,28 @@ public:
     HostRunner(const HostRunner&) = delete;
     HostRunner& operator=(const HostRunner&) = delete;
 
+    // Opens the data folder and the trace and sets the engine up; false, with the reason, when the
+    // session cannot start. The program calls it before it makes the game, so that an error is
+    // the first thing said; `run` calls it when nobody has.
+    bool start(std::string& error);
     // The program's exit status: 0 unless the session could not start.
     int run(eng::Application& app, const Script& script);
 
     uint64_t framesRun() const { return _framesRun; }
-    // Why the session stopped: "script", "quit", "seconds" or "end" (the game ended itself).
+    // Why the session stopped: "script", "quit", "seconds", "signal" or "end" (the game ended itself).
     const std::string& stopReason() const { return _stopReason; }
+    // The signal (SIGINT or SIGTERM) that stopped the session; 0 when none did.
+    int stopSignal() const { return _stopSignal; }
 
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
 private:
-    bool start(std::string& error);
     void teardown();
     // One frame: the wall clock moves on, the director runs. False once the session has stopped.
     bool frame();
     bool frames(int64_t n);
     void syncClock();
-    void stop(const char* reason);
+    void stop(const char* reason, int signal = 0);
     void execute(const ScriptCommand& c);
     void touch(eng::Director::TouchPhase phase, const eng::Vec2& designPoint);
     void tapAt(const eng::Vec2& designPoint);
@@ -67,8 +72,10 @@ private:
     std::unique_ptr<eng::Renderer> _renderer;
     eng::Application* _app = nullptr;
     bool _inBackground = false;
+    bool _started = false;
     bool _stopped = false;
     std::string _stopReason;
+    int _stopSignal = 0;
     uint64_t _framesRun = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "bridge/HostBridge.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "UserDirs.h"
 
 namespace host {
 
@@ -17,7 +18,7 @@ std::unique_ptr<DesktopBridge> g_bridge;
 // Photos go to the pictures folder on the desktop, into the data folder everywhere else.
 std::string albumRoot(const HostOptions& options, const DataFolder& data) {
     if (options.headless || !options.dataDir.empty()) return data.path() + "album";
-    if (const char* pictures = std::getenv("XDG_PICTURES_DIR")) return pictures;
+    if (std::string pictures = xdgUserDir("PICTURES"); !pictures.empty()) return pictures;
     if (const char* home = std::getenv("HOME")) return std::string(home) + "/Pictures";
     return data.path() + "album";
 }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "DataFolder.h"
 #include "DemoScript.h"
 #include "DesktopRunner.h"
 #include "HostOptions.h"
 #include "HostRunner.h"
 #include "Script.h"
-#include "StandInApplication.h"
 #include "app/AppDelegate.h"
 
 namespace {
@@ -35,6 +35,20 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
+// A folder without a single file would start the game on a black screen: refuse it up front.
+bool checkAssets(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "the asset folder \"" + dir + "\" does not exist (build the \"assets\" target, or give --assets DIR)";
+        return false;
+    }
+    if (std::filesystem::directory_iterator(dir, ec) == std::filesystem::directory_iterator()) {
+        error = "the asset folder \"" + dir + "\" is empty (build the \"assets\" target, or give --assets DIR)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +56,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (host::HostOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error) ==
         host::HostOptions::Parse::Error) {
-        std::fprintf(stderr, "glimmerholt: %s\n%s", error.c_str(), host::HostOptions::usage());
+        std::fprintf(stderr, "glimmerholt: %s\n(glimmerholt --help lists the flags)\n", error.c_str());
         return 2;
     }
     if (options.help) {
@@ -50,60 +64,63 @@ int main(int argc, char** argv) {
         return 0;
     }
     options.programDir = programDir();
-
-    // Without a display, the desktop program plays the demo headless and says where it went.
-    const bool window = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    const bool demo = !options.headless && !window;
-    if (window) {
-        host::DesktopRunner runner(options);
-        int status = 0;
-        if (options.standIn) {
-            host::StandInApplication app;
-            status = runner.run(app);
-        } else {
-            std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
-            status = runner.run(*app);
-        }
-        SDL_Quit();
-        return status;
-    }
-    if (demo) {
-        std::string out = options.programDir + "demo-run";
-        if (options.tracePath.empty()) options.tracePath = out + "/trace.jsonl";
-        if (options.screenshotsDir.empty()) options.screenshotsDir = out + "/screenshots";
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(options.tracePath).parent_path(), ec);
-        std::printf("glimmerholt: no display; playing the %s headless\n",
-                    options.scriptPath.empty() ? "demo script" : options.scriptPath.c_str());
-        std::fflush(stdout);  // before the run's log lines on stderr
+    if (options.assetsDir.empty()) options.assetsDir = options.programDir + "assets";
+    if (!checkAssets(options.assetsDir, error)) {
+        std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
+        return 2;
     }
 
     std::string source;
-    if (!options.scriptPath.empty()) {
-        if (!readFile(options.scriptPath, source)) {
-            std::fprintf(stderr, "glimmerholt: cannot read the script \"%s\"\n", options.scriptPath.c_str());
-            return 2;
+    if (!options.scriptPath.empty() && !readFile(options.scriptPath, source)) {
+        std::fprintf(stderr, "glimmerholt: cannot read the script \"%s\"\n", options.scriptPath.c_str());
+        return 2;
+    }
+
+    // Without a display, the desktop program plays the demo headless and says where it went.
+    const bool window = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    if (window) {
+        host::DesktopRunner runner(options);
+        std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
+        int status = runner.run(*app);
+        SDL_Quit();
+        return status;
+    }
+    const bool demo = !options.headless;
+    std::string demoDir;
+    if (demo) {
+        options.headless = true;
+        // Its own folder, kept after the run: the player's data folder is never touched by it.
+        demoDir = host::DataFolder::makeTemporary("glimmerholt-demo");
+        if (demoDir.empty()) {
+            std::fprintf(stderr, "glimmerholt: cannot make a folder for the demo\n");
+            return 1;
         }
-    } else if (demo) {
-        source = host::demoScript();
+        if (options.dataDir.empty()) options.dataDir = demoDir + "/data";
+        if (options.tracePath.empty()) options.tracePath = demoDir + "/trace.jsonl";
+        if (options.screenshotsDir.empty()) options.screenshotsDir = demoDir + "/screenshots";
+        if (options.scriptPath.empty()) source = host::demoScript();
+        std::printf("glimmerholt: no display; playing the %s headless in %s\n",
+                    options.scriptPath.empty() ? "demo" : options.scriptPath.c_str(), demoDir.c_str());
+        std::fflush(stdout);  // before the run's log lines on stderr
     }
 
     int status = 0;
+    int signal = 0;
     {
         host::HostRunner runner(options);
-        if (options.standIn) {
-            host::StandInApplication app;
-            status = runner.run(app, host::Script::parse(source));
-        } else {
-            std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
-            status = runner.run(*app, host::Script::parse(source));
+        if (!runner.start(error)) {
+            std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
+            return 1;
         }
+        std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
+        status = runner.run(*app, host::Script::parse(source));
+        signal = runner.stopSignal();
     }
     SDL_Quit();
 
     if (demo && status == 0) {
-        std::printf("glimmerholt: trace written to %s\nglimmerholt: screenshots go to %s\n",
+        std::printf("glimmerholt: the trace is %s\nglimmerholt: the screenshots are in %s\n",
                     options.tracePath.c_str(), options.screenshotsDir.c_str());
     }
-    return status;
+    return signal ? 128 + signal : status;
 }

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "DesktopRunner.h"
 #include "HostOptions.h"
 #include "SceneInspector.h"
 #include "Script.h"
+#include "UserDirs.h"
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
@@ -92,6 +94,48 @@ TEST(HostOptions, ParsesValuesAndRefusesWhatItDoesNotKnow) {
         EXPECT_EQ(host::HostOptions::parse(args, fresh, error), host::HostOptions::Parse::Error) << args[0];
         EXPECT_NE(error.find(args[0]), std::string::npos) << "the message names the flag: " << error;
     }
+}
+
+TEST(HostWindow, FillsTheScreenInBothDirectionsWithTheFrameAspect) {
+    struct Case {
+        eng::Size frame, usable, window;
+    };
+    const Case cases[] = {
+        {{640, 960}, {1920, 1080}, {684, 1026}},   // a large landscape screen: taller than the frame
+        {{640, 960}, {2560, 1600}, {1013, 1520}},  // larger still
+        {{640, 960}, {1366, 768}, {486, 729}},     // a small one: shorter
+        {{640, 960}, {800, 1280}, {760, 1140}},    // a portrait screen: its width decides
+        {{640, 1136}, {1920, 1080}, {578, 1026}},
+        {{640, 960}, {200, 150}, {95, 142}},
+    };
+    for (const Case& c : cases) {
+        const eng::Size w = host::DesktopRunner::windowSize(c.frame, c.usable);
+        EXPECT_EQ(w, c.window) << c.usable.width << "x" << c.usable.height;
+        EXPECT_TRUE(w.width <= c.usable.width * 0.95f && w.height <= c.usable.height * 0.95f);
+        EXPECT_NEAR(w.width / w.height, c.frame.width / c.frame.height, 0.01);
+    }
+}
+
+TEST(HostUserDirs, ReadsTheFolderAsXdgUserDirDoes) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* environment;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"the usual line", "# written by the tool\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, "/home/ana/Bilder"},
+        {"braces, an absolute path, the last line wins",
+         "XDG_PICTURES_DIR=\"${HOME}/Old\"\n  XDG_PICTURES_DIR=\"/srv/photos/\"\n", nullptr, "/srv/photos"},
+        {"unquoted, with a comment", "XDG_PICTURES_DIR=$HOME/Fotos # mine\n", nullptr, "/home/ana/Fotos"},
+        {"another folder's line only", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", nullptr, ""},
+        {"the file wins over the environment", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/env/pics", "/home/ana/Bilder"},
+        {"no file: the environment", "", "/env/pics", "/env/pics"},
+        {"a commented line", "#XDG_PICTURES_DIR=\"$HOME/No\"\n", nullptr, ""},
+        {"a relative folder is none", "XDG_PICTURES_DIR=\"Pictures\"\n", nullptr, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::xdgUserDirFrom("PICTURES", c.file, "/home/ana", c.environment), c.folder) << c.what;
 }
 
 class TapNodeTarget : public testing_support::EngineFixture {};

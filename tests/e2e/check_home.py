@@ -115,8 +115,42 @@ def back_key(lines):
     check(not of(lines, "host", event="quit"), "the game ended itself, before the script did")
 
 
+PLATES = ("Brisalune", "Dunemira", "Quindara", "Yevi")
+# A design point inside each model that no model in front of her covers, and her height.
+MODEL_POINTS = {1: (440, 200), 2: (230, 300), 3: (100, 550), 4: (580, 550)}
+MODEL_HEIGHTS = {1: 450, 2: 450, 3: 400, 4: 370}
+
+
+def plates(exe, work, frame):
+    """A first tap on each model, in the order they stand (3, 2, 1, 4), shows her own plate, under her."""
+    w, h = frame
+    lift = (h - 960) / 2  # the design offset of a taller frame
+    order = (3, 2, 1, 4)
+    script = "wait 8.0\n" + "".join(f"tap {MODEL_POINTS[n][0]} {MODEL_POINTS[n][1] + lift:g}\nwait 0.3\ndump\n"
+                                    for n in order) + "quit\n"
+    name = f"plates-{w}x{h}"
+    _, _, lines = run_game(exe, work, name, script, ["--frame", f"{w}x{h}"])
+    dumps = of(lines, "dump")
+    if not check(len(dumps) == 4, f"{name}: {len(dumps)} dumps"):
+        return
+    for n, d in zip(order, dumps):
+        shown = [p for p in nodes(d["tree"]) if p["name"] in PLATES and p["visible"]]
+        model = [m for m in nodes(d["tree"]) if m["class"] == "CGArmature" and m["tag"] == n]
+        if not check(len(shown) == 1 and len(model) == 1, f"{name}: model {n}: plates shown {[p['name'] for p in shown]}"):
+            continue
+        plate, model = shown[0], model[0]
+        check(plate["name"] == PLATES[n - 1], f"{name}: model {n} shows the plate {plate['name']}")
+        (px, py), (mx, my) = plate["world"], model["world"]
+        # Centred under her, on her lower half or below her feet, and on the screen.
+        check(abs(px - mx) <= 10, f"{name}: {plate['name']} at x {px}, model {n} at x {mx}")
+        check(py <= my + MODEL_HEIGHTS[n] / 2 and py >= plate["size"][1] / 2,
+              f"{name}: {plate['name']} at y {py}, model {n} stands at y {my}")
+
+
 def main():
     exe, scripts, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    for frame in ((640, 960), (640, 1136)):
+        plates(exe, work, frame)
     choice_and_signature(play(exe, scripts, work, "home_choice"))
     few_moves(play(exe, scripts, work, "home_sign_few"))
     back_key(play(exe, scripts, work, "home_back"))

@@ -3,7 +3,8 @@
 
     check_reward.py EXE ROAD_SCRIPT REWARD_SCRIPT WORKDIR
 
-The reward script starts where the road of play to the map ends.
+The reward script starts where the road of play to the map ends. Then the close button, in every
+state of the popup.
 """
 import json
 import os
@@ -135,8 +136,59 @@ def closing_timing(lines):
             check(popup is None, f"{dt:.3f} s: the popup is gone")
 
 
+def prepared_run(exe, work, name, store, script):
+    data = os.path.join(work, name + "-data")
+    shutil.rmtree(data, ignore_errors=True)
+    os.makedirs(data)
+    with open(os.path.join(data, "UserDefault.json"), "w") as f:
+        json.dump(store, f)
+    return run_game(exe, work, name, script, keep_data=True)[2]
+
+
+# (state, the store at launch, how the popup comes to that state after the road to the map,
+#  whether the gift panel shows, whether the present's get button shows)
+WAITING = {"key_rewarding_num": 10, "key_rewarding_millis": str(START - 301000), "bRewardingFirstDisplay": True}
+CLOSE_CASES = (
+    ("gift-waiting", WAITING, "wait 0.8\n", True, False),
+    ("present-opened", WAITING, "wait 0.8\ntap 320 480\nwait 0.6\n", True, True),
+    ("list-only", dict(WAITING, key_rewarding_millis=str(START - 1000)), "tap-node public_btn_reward\nwait 1.0\n",
+     False, False),
+    ("all-claimed", dict(WAITING, key_rewarding_num=16), "tap-node public_btn_reward\nwait 1.0\n", False, False),
+)
+
+
+def close_in_every_state(exe, road, work):
+    """The close button works whatever the popup shows: it closes it, the banner comes back, and
+    the map beneath takes touches again (its reward button opens the popup anew)."""
+    with open(road) as f:
+        to_map = f.read()
+    for name, store, tail, gift, get in CLOSE_CASES:
+        script = (to_map + tail + "dump\ntap-node btn_reward1\nwait 1.0\ndump\n"
+                  "tap-node public_btn_reward\nwait 1.0\ndump\nquit\n")
+        lines = prepared_run(exe, work, "close-" + name, store, script)
+        dumps = of(lines, "dump")
+        if not check(len(dumps) == 3, f"{name}: {len(dumps)} dumps, not 3"):
+            continue
+        before, after, again = (popup_of(d) for d in dumps)
+        if not check(before is not None, f"{name}: the popup is not open"):
+            continue
+        gift_panel, get_button = by_name(before, "reward_pop1"), by_name(before, "btn_get")
+        check(gift_panel["visible"] == gift, f"{name}: the gift panel shows: {gift_panel['visible']}, wanted {gift}")
+        check(get_button["visible"] == get, f"{name}: the get button shows: {get_button['visible']}, wanted {get}")
+        missed = [l["text"] for l in of(lines, "log") if '"btn_reward1"' in l["text"]]
+        check(not missed, f"{name}: {missed}")
+        closed_at = dumps[0]["t"]
+        banner = [b for b in of(lines, "ads", op="banner", visible=True) if b["t"] >= closed_at]
+        check(banner and banner[0]["t"] < dumps[1]["t"], f"{name}: the close button does not show the banner again")
+        check(after is None, f"{name}: the popup is still open 1 s after its close button")
+        check(again is not None, f"{name}: the map's reward button does not open the popup after the close")
+        if name == "all-claimed":
+            check(by_name(before, "time_text").get("text") == "00 : 00 : 00", f"{name}: the countdown is not cleared")
+
+
 def main():
     exe, road, reward, work = sys.argv[1:5]
+    close_in_every_state(exe, road, work)
     name = "reward"
     data = os.path.join(work, name + "-data")
     shutil.rmtree(data, ignore_errors=True)

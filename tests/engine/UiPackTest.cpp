@@ -207,6 +207,7 @@ std::map<std::string, Required> requiredByTheGame() {
     add("reward_pop1.json", "reward_0", Kind::Any);
     add("reward_pop1.json", "light_1_0", Kind::Any);
     add("reward_pop1.json", "btn_get", Kind::Button);
+    add("reward_pop1.json", "btn_reward1", Kind::Button);
     add("reward_pop2.json", "time_text", Kind::Text);
     add("reward_pop2.json", "reward_panel", Kind::Any);
     add("reward_pop2.json", "reward", Kind::Image);
