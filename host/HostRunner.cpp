@@ -45,39 +45,31 @@ std::string safeName(const std::string& name) {
 using Phase = eng::Director::TouchPhase;
 
 // SIGINT and SIGTERM end a session at the next frame, so its trace still ends with the quit line.
+// A signal that comes before the session starts ends it at its first frame.
 volatile std::sig_atomic_t g_signal = 0;
 
 extern "C" void onStopSignal(int signal) {
     g_signal = signal;
 }
 
-// The handlers live as long as one session; the previous ones come back after it.
-class StopSignals final {
-public:
-    StopSignals() {
-        g_signal = 0;
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &_int);
-        ::sigaction(SIGTERM, &action, &_term);
-    }
-    ~StopSignals() {
-        ::sigaction(SIGINT, &_int, nullptr);
-        ::sigaction(SIGTERM, &_term, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction _int {}, _term {};
-};
-
 const char* signalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal";
 }
 
 }  // namespace
+
+StopSignals::StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &_int);
+    ::sigaction(SIGTERM, &action, &_term);
+}
+
+StopSignals::~StopSignals() {
+    ::sigaction(SIGINT, &_int, nullptr);
+    ::sigaction(SIGTERM, &_term, nullptr);
+}
 
 HostRunner::HostRunner(HostOptions options) : _options(std::move(options)) {}
 

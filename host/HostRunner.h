@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,20 @@ class Renderer;
 }  // namespace eng
 
 namespace host {
+
+// While one lives, SIGINT and SIGTERM stop the headless session at its next frame (or at its first,
+// when they come before it starts) instead of killing the process; the previous handlers come
+// back after it.
+class StopSignals final {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction _int {}, _term {};
+};
 
 // One headless session: sets the engine up from the options, drives the application's hooks,
 // plays the script frame by frame on the virtual clocks, and tears everything down again, so

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return status;
     }
+    // From here on a signal ends the run cleanly, even one that comes while the game loads.
+    host::StopSignals signals;
     const bool demo = !options.headless;
     std::string demoDir;
     if (demo) {

@@ -261,9 +261,15 @@ def cli(exe, readme, workdir):
     # SIGINT and SIGTERM end a long run within a second; the trace ends with the quit line.
     for sig, name, status in ((signal.SIGTERM, "SIGTERM", 143), (signal.SIGINT, "SIGINT", 130)):
         trace = os.path.join(workdir, name + ".jsonl")
-        p = subprocess.Popen([exe, "--headless", "--seconds", "100000", "--trace", trace],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        time.sleep(1.5)
+        log = os.path.join(workdir, name + ".log")
+        with open(log, "w") as err:
+            p = subprocess.Popen([exe, "--headless", "--seconds", "1000000000", "--trace", trace],
+                                 stdout=subprocess.DEVNULL, stderr=err, env=env)
+        # Signalled once the game has started and plays, however loaded the machine is.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and p.poll() is None and "starting the game" not in open(log).read():
+            time.sleep(0.05)
+        time.sleep(1.0)
         check(p.poll() is None, f"cli: the long run ended before {name}")
         sent = time.monotonic()
         p.send_signal(sig)
