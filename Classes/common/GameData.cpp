@@ -6,6 +6,7 @@
 #include "armature/Bone.h"
 #include "node/Sprite.h"
 #include "node/SpriteFrame.h"
+#include "platform/FileUtils.h"
 #include "render/RenderTexture.h"
 
 using namespace eng;
@@ -62,9 +63,12 @@ void GameData::initMakeToDress(Armature* armature, const std::string& dir) {
     for (const auto& [key, id] : makeUpDataMap) {
         Bone* bone = armature->getBone(key + "_1");
         if (!bone) continue;
+        // The one-part picture first, as the clothes change looks for it. The engine folds the
+        // "//" that a directory ending in "/" gives here.
         char path[512];
-        std::snprintf(path, sizeof path, "%s/%s/%ld.png", dir.c_str(), key.c_str(), id);
-        // The engine folds the "//" that a directory ending in "/" gives here.
+        std::snprintf(path, sizeof path, "%s/%s/%ld_1.png", dir.c_str(), key.c_str(), id);
+        if (!FileUtils::getInstance()->isFileExist(path))
+            std::snprintf(path, sizeof path, "%s/%s/%ld.png", dir.c_str(), key.c_str(), id);
         Sprite* picture = Sprite::create(path);
         if (!picture) continue;
         bone->changeDisplayWithIndex(0, true);

@@ -2,6 +2,7 @@
 
 #include "scene/DefaultScene.h"
 #include "scene/DesignCrownScene.h"
+#include "scene/DressUpScene.h"
 #include "scene/HomeScene.h"
 #include "scene/SpaScene.h"
 #include "scene/StandInScene.h"
@@ -15,7 +16,7 @@ eng::Scene* home() { return HomeScene::createScene(); }
 eng::Scene* map() { return StreetViewScene::createScene(); }
 eng::Scene* spa() { return SpaScene::scene(); }
 eng::Scene* makeup() { return StandInScene::createScene("MakeUpScene"); }
-eng::Scene* dress() { return StandInScene::createScene("DressUpScene"); }
+eng::Scene* dress() { return DressUpScene::createScene(); }
 eng::Scene* photo() { return StandInScene::createScene("PhotoScene"); }
 eng::Scene* mini1() { return StandInScene::createScene("HIDDScene"); }
 eng::Scene* mini2() { return DesignCrownScene::createScene(); }

@@ -229,6 +229,8 @@ void GridView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
         if (_travel <= kCancelDistance) return;
         _scrolling = true;
         finishPress(false);
+        // The owner may take the finger from the grid as it cancels (an icon lifted from a cell).
+        if (_touchCancelled || touch != _activeTouch) return;
     }
     if (isVertical())
         delta.x = 0;

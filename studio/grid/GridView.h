@@ -21,7 +21,8 @@ class Adapter;
 // Touch: a finger going down on a cell reports DOWN to the adapter. Once the finger has
 // travelled more than kCancelDistance points in all, the grid follows it and reports CANCEL;
 // nothing else follows for that touch. A finger lifted before that reports UP, then the item
-// callback with the cell's 1-based index.
+// callback with the cell's 1-based index. An owner that cancels the touch on CANCEL keeps the
+// grid from scrolling.
 class GridView final : public eng::ui::Widget {
 public:
     enum Direction { kHorizontal = 0, kVertical = 1 };

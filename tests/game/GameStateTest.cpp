@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,41 @@ TEST_F(GameStateTest, MakeupChoicesGoOnTheBonesInKeyOrderThroughDoubleSlashes) {
         ASSERT_NE(display, nullptr);
         ASSERT_NE(display->getTexture(), nullptr);
         EXPECT_NE(display->getTexture()->getPath().find(std::string("makeup/") + key + "/"), std::string::npos);
+    }
+}
+
+TEST_F(GameStateTest, MakeupChoicesTakeTheOnePartPictureFirstThenThePlainOne) {
+    // Pictures told apart by their width: the one-part form 8 wide, the plain one 4.
+    const std::string dir = makeTempDir("items");
+    auto write = [&](const std::string& name, int w) {
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+        std::vector<uint8_t> raw(w * 4 * 4, 255);
+        Image img;
+        ASSERT_TRUE(img.initWithRawData(raw.data(), w, 4));
+        ASSERT_TRUE(img.saveToFile(dir + "/" + name, false));
+    };
+    write("hair/3_1.png", 8);
+    write("hair/3.png", 4);
+    write("top/2.png", 4);
+    auto* mgr = ArmatureDataManager::getInstance();
+    mgr->addArmatureFileInfo("studio/animation/dress/plux_dressup.ExportJson");
+    Armature* model = Armature::create("plux_dressup");
+    ASSERT_NE(model, nullptr);
+    data()->setMakeUpData("hair", 3);
+    data()->setMakeUpData("top", 2);
+    data()->initMakeToDress(model, dir + "/");
+    const struct {
+        const char* bone;
+        const char* file;
+        float width;
+    } cases[] = {{"hair_1", "hair/3_1.png", 8}, {"top_1", "top/2.png", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bone);
+        auto* display = dynamic_cast<Sprite*>(model->getBone(c.bone)->getDisplayRenderNode());
+        ASSERT_NE(display, nullptr);
+        ASSERT_NE(display->getTexture(), nullptr);
+        EXPECT_NE(display->getTexture()->getPath().find(c.file), std::string::npos) << display->getTexture()->getPath();
+        EXPECT_EQ(display->getContentSize().width, c.width);
     }
 }
 

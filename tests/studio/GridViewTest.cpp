@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ public:
     void itemCancel(Node* item) override {
         IAPAdapter::itemCancel(item);
         _log->push_back("cancel " + std::to_string(getIndexOf(item)));
+        if (onCancel) onCancel();
     }
+    std::function<void()> onCancel;
 
 private:
     std::vector<std::string>* _log;
@@ -164,6 +167,16 @@ TEST_F(GridViewTest, ATapReportsDownUpThenTheItemButADragCancels) {
         EXPECT_EQ(cells[1]->getOpacity(), 255);
         EXPECT_EQ(grid->getScrollView()->getInnerContainerPosition().y != top, c.scrolls);
     }
+}
+
+TEST_F(GridViewTest, ATouchCancelledOnCancelDoesNotScroll) {
+    adapter->onCancel = [this]() { grid->cancelTouch(); };
+    float top = grid->getScrollView()->getInnerContainerPosition().y;
+    down(Vec2(320, 500));
+    for (float y : {506.0f, 540.0f, 600.0f}) move(Vec2(320, y));
+    up(Vec2(320, 600));
+    EXPECT_EQ(log, (std::vector<std::string>{"down 2", "cancel 2"}));
+    EXPECT_EQ(grid->getScrollView()->getInnerContainerPosition().y, top);
 }
 
 TEST_F(GridViewTest, TouchesOutsideCellsOrWhileDisabledReportNothing) {
