@@ -300,11 +300,21 @@ TEST_F(DressUpSceneTest, TabsFillShowNudgeAndHideTheGrid) {
                   std::string(name) == "top")
             << name;
 
+    // The grid is a column of several cells.
+    EXPECT_GE(grid->getContentSize().height, 3 * (120 + 10));
+    EXPECT_LT(grid->getContentSize().width, 2 * 120);
+
+    Node* table = dress->findViewByName("table");
+    Node* next = dress->findViewByName(DressUpScene::kNextButton);
+    const Vec2 tableAt = table->getPosition();
     deselectTab(dress, "top");
     seconds(0.45);
     EXPECT_TRUE(grid->isVisible());  // its "out" still plays
     seconds(0.1);
     EXPECT_FALSE(grid->isVisible());
+    // Only the grid went: the tabs and the next button stay to be used.
+    EXPECT_EQ(table->getPosition(), tableAt);
+    EXPECT_GT(next->getScaleX(), 0.5f);
     EXPECT_EQ(dress->getCurrentCategory(), "top");
     EXPECT_EQ(effects({DressUpScene::kTabSound}).size(), 3u);
 }
