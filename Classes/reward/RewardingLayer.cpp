@@ -114,6 +114,12 @@ bool RewardingLayer::init(Node* originNode) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setPosition(Vec2(0, 0));
     initWidget();
+    // A dimmed screen that swallows every touch with no panel to close it would trap the
+    // player: without its three layouts the popup does not open at all.
+    if (!rewardingWidget || !listWidget || !detailWidget) {
+        log("RewardingLayer: a layout of the gift popup could not be read; the popup does not open");
+        return false;
+    }
     initData();
     initAnimation();
     updateTimeLbl(0);
@@ -143,7 +149,6 @@ RewardingLayer::~RewardingLayer() {
 
 ui::Widget* RewardingLayer::loadPanel(const char* path) {
     ui::Widget* panel = UtilSet::getInstance()->loadWidgetFromJson(path);
-    if (!panel) panel = ui::Layout::create();
     if (!panel) return nullptr;
     // Full-screen roots stretch with the visible area, as every layout root of the game does.
     panel->setContentSize(visibleSize);
@@ -163,6 +168,11 @@ void RewardingLayer::initWidget() {
     rewardingWidget = loadPanel(kGiftLayout);
     listWidget = loadPanel(kListLayout);
     detailWidget = loadPanel(kDetailLayout);
+    if (!rewardingWidget || !listWidget || !detailWidget) {
+        // Nothing of a popup that will not open stays behind.
+        rewardingWidget = listWidget = detailWidget = nullptr;
+        return;
+    }
 
     if (ArmatureDataManager::getInstance()->addArmatureFileInfo(kPresentExport))
         giftArmature = Armature::create(kPresentArmature);

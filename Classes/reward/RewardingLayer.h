@@ -30,7 +30,8 @@ public:
     static constexpr const char* kPresentExport = "studio/animation/rewarding/PLUX_1050_reward.ExportJson";
     static constexpr const char* kPresentArmature = "PLUX_1050_reward";
 
-    // Opens a popup over parent; null for a null parent or one that already holds a popup.
+    // Opens a popup over parent; null for a null parent, one that already holds a popup, or
+    // when a layout of the popup cannot be read.
     static RewardingLayer* showInNode(eng::Node* parent, eng::Node* originNode, bool withList);
     // The popup flies in from the centre of originNode, or from the middle of the screen.
     static RewardingLayer* create(eng::Node* originNode);
@@ -73,7 +74,7 @@ public:
 private:
     RewardingLayer() = default;
 
-    // A layout, or an empty panel (after the reader's log line) so that the popup still works.
+    // A layout, or null (after the reader's log line).
     eng::ui::Widget* loadPanel(const char* path);
     eng::Node* findIn(eng::Node* root, const std::string& name);
     void presentTouched(eng::Node* node, eng::ui::Widget::TouchEventType type);

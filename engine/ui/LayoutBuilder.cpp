@@ -252,6 +252,7 @@ bool LayoutBuilder::applyKind(Node* node, const std::string& kind, const json& d
     if (kind == "button") {
         auto* b = static_cast<Button*>(node);
         b->loadTextures(picture(normal), picture(pressed), picture(disabled));
+        if (!normal.empty()) b->setNormalPictureMissing();
         std::string title;
         float titleSize = 0;
         Color4B titleColor;

@@ -5,7 +5,9 @@
 
 #include "node/Scene.h"
 #include "platform/FileUtils.h"
+#include "render/Renderer.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingRenderer.h"
 #include "ui/AudioComponent.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -257,6 +259,48 @@ TEST_F(UiLayoutTest, MissingPictureLogsOnceAndLeavesAnEmptyWidget) {
     EXPECT_EQ(seekByName<ImageView>(root, "b")->getContentSize(), Size(30, 20));
     scene->addChild(root);
     frames(1);
+}
+
+TEST_F(UiLayoutTest, AButtonWithoutItsPictureKeepsItsSizeDrawsAnEmptyBoxAndIsPressed) {
+    write("pics.csb", R"({"root": {"kind": "panel", "size": [640, 960], "children": [
+      {"name": "sized", "kind": "button", "position": [200, 300], "size": [100, 56],
+       "textures": {"normal": "nowhere.png"}},
+      {"name": "bare", "kind": "button", "position": [400, 300]}]}})");
+    Widget* root = LayoutReader::loadNode("pics.csb");
+    ASSERT_NE(root, nullptr);
+    scene->addChild(root);
+    auto* sized = seekByName<Button>(root, "sized");
+    auto* bare = seekByName<Button>(root, "bare");
+    EXPECT_EQ(sized->getContentSize(), Size(100, 56));
+
+    int ended = 0;
+    sized->addTouchEventListener([&](Ref*, Widget::TouchEventType t) { ended += t == Widget::TouchEventType::ENDED; });
+    tap(Vec2(200 + 45, 300 - 25));  // near a corner of the box
+    EXPECT_EQ(ended, 1);
+
+    // The box: four untextured edges around the button's rectangle, nothing inside.
+    testing_support::RecordingRenderer recorder;
+    sized->visit(&recorder, AffineTransform::IDENTITY, 255);
+    ASSERT_EQ(recorder.quads.size(), 4u);
+    Rect box(150, 272, 100, 56);
+    float area = 0;
+    for (const DrawQuad& q : recorder.quads) {
+        EXPECT_EQ(q.texture, nullptr);
+        Rect r = q.transform.apply(Rect(0, 0, q.size.width, q.size.height));
+        EXPECT_TRUE(box.containsPoint(r.origin) && r.getMaxX() <= box.getMaxX() && r.getMaxY() <= box.getMaxY());
+        area += r.size.width * r.size.height;
+    }
+    EXPECT_LT(area, 100 * 56 / 4) << "edges only";
+    // A picture the game changes later, missing too: the same size, the same box.
+    sized->loadTextureNormal("gone.png");
+    EXPECT_EQ(sized->getContentSize(), Size(100, 56));
+    recorder.quads.clear();
+    sized->visit(&recorder, AffineTransform::IDENTITY, 255);
+    EXPECT_EQ(recorder.quads.size(), 4u);
+    // A button that never asked for a picture draws nothing of its own.
+    recorder.quads.clear();
+    bare->visit(&recorder, AffineTransform::IDENTITY, 255);
+    EXPECT_TRUE(recorder.quads.empty());
 }
 
 class UiTimelineTest : public UiLayoutTest {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -451,11 +452,23 @@ TEST_F(RewardPopupTest, ReopeningTheDetailKeepsTheLightAtOneTurnIn2point8Seconds
     EXPECT_NEAR(light->getRotation() - before, 180.0f, 1.0f);
 }
 
+// An asset root whose three popup layouts read well but hold nothing but their root, with
+// `broken` (when given) cut short.
+std::filesystem::path bareLayouts(const std::string& tag, const std::string& broken = "") {
+    auto root = std::filesystem::path(testing::TempDir()) / ("reward_popup_" + tag + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "studio/rewardui");
+    for (const char* layout : {RewardingLayer::kGiftLayout, RewardingLayer::kListLayout, RewardingLayer::kDetailLayout}) {
+        std::string text = R"({"widgets": [{"name": "root", "kind": "panel"}]})";
+        if (layout == broken) text.resize(text.size() / 2);
+        std::ofstream(root / layout) << text;
+    }
+    FileUtils::getInstance()->setAssetRoot(root.string());
+    return root;
+}
+
 TEST_F(RewardPopupTest, APopupWithoutItsWidgetsLogsAndStillOpensAndCloses) {
-    auto empty =
-        std::filesystem::path(testing::TempDir()) / ("reward_popup_empty_" + std::to_string(getpid()));
-    std::filesystem::create_directories(empty);
-    FileUtils::getInstance()->setAssetRoot(empty.string());
+    auto empty = bareLayouts("empty_");
 
     RewardingLayer* popup = open(false);  // a gift is ready, but nothing can show it
     ASSERT_NE(popup, nullptr);
@@ -478,6 +491,26 @@ TEST_F(RewardPopupTest, APopupWithoutItsWidgetsLogsAndStillOpensAndCloses) {
     seconds(1.0);
     EXPECT_FALSE(isOpen());
     std::filesystem::remove_all(empty);
+}
+
+TEST_F(RewardPopupTest, APopupWhoseLayoutCannotBeReadNeverOpensAndBlocksNothing) {
+    for (const char* broken : {RewardingLayer::kGiftLayout, RewardingLayer::kListLayout, RewardingLayer::kDetailLayout}) {
+        SCOPED_TRACE(broken);
+        auto root = bareLayouts("broken_", broken);
+        logLines.clear();
+        touchesBelow = 0;
+        bool bannerBefore = studio::AdsManager::isBannerVisible();
+        for (bool withList : {true, false}) EXPECT_EQ(open(withList), nullptr);
+        EXPECT_EQ(countLogged("the popup does not open"), 2);
+        EXPECT_EQ(countLogged(broken), 2) << "the reader names the broken layout";
+        EXPECT_EQ(logLines.size(), 4u);
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(service()->getRewardLayer(), nullptr);
+        EXPECT_EQ(studio::AdsManager::isBannerVisible(), bannerBefore) << "the banner is left as it was";
+        tap(kCentre);
+        EXPECT_EQ(touchesBelow, 1) << "the scene beneath keeps its touches";
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST_F(RewardPopupTest, WithoutAReadyGiftTheListIsShownRatherThanAnEmptyScreen) {
