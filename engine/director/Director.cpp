@@ -107,6 +107,12 @@ void Director::mainLoop(double dt) {
         _input.clear();  // nothing reaches a stopped game
     }
     AutoreleasePool::getInstance()->clear();
+    // A scene that has just gone leaves its pictures behind in the cache: let them go now that
+    // nothing holds them, so the next scene does not carry the last one's.
+    if (_purgeTextures) {
+        _purgeTextures = false;
+        TextureCache::getInstance()->removeUnusedTextures();
+    }
     ++_frames;
     _time += dt;
 }
@@ -178,11 +184,15 @@ void Director::setRunning(Scene* next, bool push) {
             old->cleanup();
             old->release();
             old = nullptr;
+            _purgeTextures = true;
         }
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }
-    if (old && !push) old->release();
+    if (old && !push) {
+        old->release();
+        _purgeTextures = true;
+    }
 }
 
 void Director::finishTransition(bool enterFinished) {
@@ -198,6 +208,7 @@ void Director::finishTransition(bool enterFinished) {
     t->cleanup();
     if (Scene* out = t->getOutScene()) out->cleanup();
     t->release();  // releases the outgoing scene with it
+    _purgeTextures = true;
 }
 
 // --- drawing and view ---

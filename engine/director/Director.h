@@ -110,6 +110,7 @@ private:
 
     Renderer* _renderer = nullptr;
     bool _drawRequested = false;
+    bool _purgeTextures = false;  // a scene was released this frame
     bool _drawEveryFrame = false;
     GLView* _view = nullptr;
 

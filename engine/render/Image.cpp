@@ -54,6 +54,23 @@ bool Image::initWithSurface(SDL_Surface* surface, const std::string& what) {
         log("Image: cannot decode \"%s\": %s", what.c_str(), IMG_GetError());
         return false;
     }
+    // Straight into our own buffer when SDL can convert the format in one pass (one copy).
+    if (surface->w > 0 && surface->h > 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format) &&
+        !SDL_HasColorKey(surface)) {
+        const int w = surface->w, h = surface->h;
+        _data.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        SDL_LockSurface(surface);
+        const int rc = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                                         SDL_PIXELFORMAT_RGBA32, _data.data(), w * 4);
+        SDL_UnlockSurface(surface);
+        if (rc == 0) {
+            SDL_FreeSurface(surface);
+            _width = w;
+            _height = h;
+            return true;
+        }
+        _data.clear();
+    }
     // Conversion copies the pixels as they are (no blending), palette and colour key included.
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
@@ -85,6 +102,13 @@ bool Image::initWithRawData(const uint8_t* rgba, int width, int height) {
     _height = height;
     _data.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     return true;
+}
+
+PixelBuffer Image::takeData() {
+    PixelBuffer out;
+    out.swap(_data);
+    _width = _height = 0;
+    return out;
 }
 
 uint32_t Image::getPixel(int x, int yFromTop) const {

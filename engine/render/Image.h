@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "render/PixelBuffer.h"
 
 struct SDL_Surface;
 
@@ -22,6 +23,8 @@ public:
 
     const uint8_t* getData() const { return _data.empty() ? nullptr : _data.data(); }
     size_t getDataLen() const { return _data.size(); }
+    // Hands the pixels over (no copy); the image is empty afterwards.
+    PixelBuffer takeData();
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     bool hasAlpha() const { return true; }
@@ -36,7 +39,7 @@ private:
     bool initWithSurface(SDL_Surface* surface, const std::string& what);
     void clear();
 
-    std::vector<uint8_t> _data;
+    PixelBuffer _data;
     int _width = 0, _height = 0;
 };
 

@@ -124,7 +124,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 
 Image* RenderTexture::newImage() const {
     const int w = _texture->getPixelsWide(), h = _texture->getPixelsHigh();
-    const std::vector<uint8_t>& stored = _texture->getPixels();
+    const PixelBuffer& stored = _texture->getPixels();
     const size_t row = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> upright(stored.size());
     for (int y = 0; y < h; ++y)

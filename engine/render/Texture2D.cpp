@@ -19,6 +19,39 @@ Texture2D::~Texture2D() {
     if (Renderer* r = Director::getInstance()->getRenderer()) r->textureReleased(this);
 }
 
+bool Texture2D::initWithPixels(PixelBuffer&& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        log("Texture2D: pixel data of %dx%d ignored", width, height);
+        return false;
+    }
+    _pixels = std::move(rgba);
+    _width = width;
+    _height = height;
+    _dropped = _reloadable = false;
+    ++_version;
+    return true;
+}
+
+const PixelBuffer& Texture2D::getPixels() const {
+    if (_dropped) {
+        _dropped = false;
+        _reloadable = false;  // read by the game: kept from now on
+        Image image;
+        if (image.initWithImageFile(_path) && image.getWidth() == _width && image.getHeight() == _height)
+            _pixels = image.takeData();
+        else
+            log("Texture2D: cannot read \"%s\" again; its pixels are empty", _path.c_str());
+    }
+    return _pixels;
+}
+
+void Texture2D::dropPixels() {
+    if (!canDropPixels()) return;
+    isOpaque();  // worked out while the pixels are here
+    PixelBuffer().swap(_pixels);
+    _dropped = true;
+}
+
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || !image->getData()) {
         log("Texture2D: no image to make a texture of");
@@ -44,6 +77,7 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height) {
     _width = width;
     _height = height;
     _pixels.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    _dropped = _reloadable = false;
     ++_version;
 }
 

@@ -6,24 +6,28 @@
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
+#include "render/PixelBuffer.h"
 
 namespace eng {
 
 class Image;
 
-// A picture the renderer can draw. Keeps its pixels (RGBA8, rows from the top) so that
-// backends can upload them when they need to and tests can read them.
+// A picture the renderer can draw, with its pixels (RGBA8, rows from the top). A picture read from
+// a file may let its pixels go once a backend holds them (`dropPixels`); reading them again
+// decodes the file once more and keeps them from then on, since the game reads them.
 class Texture2D : public Ref {
 public:
     Texture2D() = default;
     ~Texture2D() override;
     bool initWithImage(const Image* image);
     bool initWithData(const uint8_t* rgba, int width, int height);
+    // Takes the decoded pixels over without a copy.
+    bool initWithPixels(PixelBuffer&& rgba, int width, int height);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
-    const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    const PixelBuffer& getPixels() const;
     // Replaces the pixels (same or new size); backends re-upload.
     void updatePixels(const uint8_t* rgba, int width, int height);
     uint64_t getVersion() const { return _version; }
@@ -57,13 +61,21 @@ public:
 
     const std::string& getPath() const { return _path; }
     void setPath(const std::string& p) { _path = p; }
+    // The pixels are those of the file at getPath(), unchanged: they can be let go and read again.
+    void setReloadable(bool on) { _reloadable = on; }
+    bool canDropPixels() const { return _reloadable && !_dropped && !_path.empty(); }
+    // Lets the CPU copy go (a backend holds the picture); no effect unless canDropPixels().
+    void dropPixels();
+    bool hasPixelsInMemory() const { return !_dropped; }
 
     // Opaque slot for the renderer backend's own object.
     void* getBackendHandle() const { return _backendHandle; }
     void setBackendHandle(void* h) { _backendHandle = h; }
 
 private:
-    std::vector<uint8_t> _pixels;
+    mutable PixelBuffer _pixels;
+    mutable bool _dropped = false;
+    mutable bool _reloadable = false;
     int _width = 0, _height = 0;
     TexParams _params;
     bool _mipmaps = false;

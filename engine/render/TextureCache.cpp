@@ -22,11 +22,13 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Image image;
     if (!image.initWithImageFile(full)) return nullptr;  // the image logged why
     auto* texture = new Texture2D();
-    if (!texture->initWithImage(&image)) {
+    const int w = image.getWidth(), h = image.getHeight();
+    if (!texture->initWithPixels(image.takeData(), w, h)) {
         texture->release();
         return nullptr;
     }
     texture->setPath(full);
+    texture->setReloadable(true);
     _textures.emplace(full, texture);
     _order.push_back(full);
     return texture;

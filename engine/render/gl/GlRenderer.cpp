@@ -612,6 +612,8 @@ bool GlRenderer::upload(TextureEntry& e, const Texture2D& t) {
     e.width = w;
     e.height = h;
     e.version = t.getVersion();
+    // GL holds the picture now; a picture from a file can be read again if the game asks.
+    if (t.canDropPixels()) const_cast<Texture2D&>(t).dropPixels();
     return true;
 }
 

@@ -164,7 +164,8 @@ bool SoftRenderer::beginTarget(Texture2D* target) {
     s.height = target->getPixelsHigh();
     s.design = Size(static_cast<float>(s.width), static_cast<float>(s.height));
     s.target = target;
-    s.pixels = target->getPixels();
+    const PixelBuffer& stored = target->getPixels();
+    s.pixels.assign(stored.begin(), stored.end());
     _targets.push_back(std::move(s));
     return true;
 }
