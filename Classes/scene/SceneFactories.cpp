@@ -3,6 +3,7 @@
 #include "scene/DefaultScene.h"
 #include "scene/DesignCrownScene.h"
 #include "scene/DressUpScene.h"
+#include "scene/HIDDScene.h"
 #include "scene/HomeScene.h"
 #include "scene/SpaScene.h"
 #include "scene/StandInScene.h"
@@ -18,7 +19,7 @@ eng::Scene* spa() { return SpaScene::scene(); }
 eng::Scene* makeup() { return StandInScene::createScene("MakeUpScene"); }
 eng::Scene* dress() { return DressUpScene::createScene(); }
 eng::Scene* photo() { return StandInScene::createScene("PhotoScene"); }
-eng::Scene* mini1() { return StandInScene::createScene("HIDDScene"); }
+eng::Scene* mini1() { return HIDDScene::createScene(); }
 eng::Scene* mini2() { return DesignCrownScene::createScene(); }
 
 }  // namespace scenes

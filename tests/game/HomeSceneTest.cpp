@@ -61,12 +61,7 @@ protected:
     void start() {
         Scene* s = HomeScene::createScene();
         ASSERT_NE(s, nullptr);
-        if (Director::getInstance()->getRunningScene()) {
-            Director::getInstance()->replaceScene(s);
-            frames(1);
-        } else {
-            runScene(s);
-        }
+        runScene(s);
         home = dynamic_cast<HomeScene*>(s->getChildren().at(0));
         ASSERT_NE(home, nullptr);
     }

@@ -66,12 +66,7 @@ protected:
         EXPECT_NE(scene, nullptr);
         if (!scene) return nullptr;
         auto* map = dynamic_cast<StreetViewScene*>(scene->getChildren().front());
-        if (Director::getInstance()->getRunningScene()) {
-            Director::getInstance()->replaceScene(scene);
-            frames(1);
-        } else {
-            runScene(scene);
-        }
+        runScene(scene);
         return map;
     }
 

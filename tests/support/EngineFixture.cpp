@@ -79,7 +79,11 @@ void EngineFixture::seconds(double s) {
 }
 
 void EngineFixture::runScene(eng::Scene* scene) {
-    eng::Director::getInstance()->runWithScene(scene);
+    auto* d = eng::Director::getInstance();
+    if (d->getRunningScene())
+        d->replaceScene(scene);
+    else
+        d->runWithScene(scene);
     frames(1);
 }
 

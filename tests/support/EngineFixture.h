@@ -25,7 +25,7 @@ protected:
     void frames(int n = 1);
     // Runs frames until at least `seconds` of virtual time have passed.
     void seconds(double s);
-    // Runs `scene` as the first scene and one frame.
+    // Runs `scene` (as the first scene, or in place of the running one, with no fade) and one frame.
     void runScene(eng::Scene* scene);
 
     void tap(const eng::Vec2& p);  // down this frame, up the next
