@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and
-# builds each preset given (default: "default").
-#   scripts/bootstrap.sh [PRESET...]
+# builds each preset given (default: "default"): everything, or only the targets given.
+#   scripts/bootstrap.sh [--target TARGET]... [PRESET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-presets=("$@")
+targets=()
+presets=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --target) targets+=("$2"); shift 2 ;;
+        *) presets+=("$1"); shift ;;
+    esac
+done
 [ ${#presets[@]} -eq 0 ] && presets=(default)
 
 required=(build-essential cmake ninja-build pkg-config python3
@@ -61,6 +68,19 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 4)"
 for preset in "${presets[@]}"; do
-    cmake --preset "$preset"
-    cmake --build --preset "$preset" --parallel "$jobs"
+    # Configured once; after that the build itself configures again when a CMake file changes.
+    # The configure output goes to a log, shown only when it fails.
+    if [ ! -f "build/$preset/build.ninja" ]; then
+        mkdir -p "build/$preset"
+        if ! cmake --preset "$preset" >"build/$preset/configure.log" 2>&1; then
+            cat "build/$preset/configure.log" >&2
+            echo "bootstrap: configuring \"$preset\" failed" >&2
+            exit 1
+        fi
+    fi
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build --preset "$preset" --parallel "$jobs" --target "${targets[@]}"
+    else
+        cmake --build --preset "$preset" --parallel "$jobs"
+    fi
 done

@@ -60,15 +60,19 @@ Sprite* pictureOrEmpty(const std::string& file) {
     return Sprite::create();
 }
 
-// By door index: where the door stands on its piece (door 5 on the sign of piece 6) and its voice.
+// By door index: where the door stands on its piece (door 5 on the sign of piece 6), its voice,
+// and the title that says where it leads (the doors share one picture).
 struct Door {
     Vec2 position;
     const char* voice;
+    const char* title;
 };
 const Door kDoors[StreetViewScene::kDoorCount] = {
-    {{410, 320}, "spa"},   {{445, 440}, "makeup"}, {{425, 356}, "dressup"}, {{505, 330}, "mini1"},
-    {{510, 350}, "mini2"}, {{319, 168}, "photo"},  {{850, 324}, ""},
+    {{410, 320}, "spa", "Spa"},         {{445, 440}, "makeup", "Makeup"}, {{425, 356}, "dressup", "Dress-up"},
+    {{505, 330}, "mini1", "Hidden"},    {{510, 350}, "mini2", "Tiara"},   {{319, 168}, "photo", "Photo"},
+    {{850, 324}, "", "Home"},
 };
+const Color4B kDoorTitleColor(27, 27, 27, 255);
 
 // The first row of each piece's loop animations; pieces 6 and 7 have none of their own.
 struct Loop {
@@ -303,6 +307,11 @@ void StreetViewScene::addEnterBtn(Node* parent, const Vec2& position, int doorIn
     door->setPosition(position);
     door->setTag(doorIndex);
     door->setName(doorName(doorIndex));
+    if (doorIndex >= 0 && doorIndex < kDoorCount) {
+        door->setTitleText(kDoors[doorIndex].title);
+        door->setTitleFontSize(22);
+        door->setTitleColor(kDoorTitleColor);
+    }
     parent->addChild(door, 50);
     door->addTouchEventListener(
         [this](Ref* sender, Widget::TouchEventType type) { enterBtnClick(sender, type); });

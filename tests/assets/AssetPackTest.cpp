@@ -285,6 +285,46 @@ TEST(AssetPack, ArrowPointsDownAndBeamRisesFromItsBottomCentre) {
     }
 }
 
+TEST(AssetPack, PicturesAPlayerMeetsFirstSayWhatTheyAreLargeWithTheirFileNameSmallBeneath) {
+    // Rows that hold text: pixels far in brightness from the picture's flat colour, which its
+    // lowest part keeps. The word is the first run of such rows, the file name the last one.
+    struct Case {
+        const char* name;
+        int wordRows;  // at least
+    };
+    const Case cases[] = {
+        {"content/home/home1_btn_right.png", 12},      {"content/home/home1_btn_delete.png", 12},
+        {"studio/ui/studio_ui/public/public_btn_home.png", 20}, {"content/hidd/public_btn_map.png", 20},
+        {"studio/ui/studio_ui/public/public_btn_reward.png", 20}, {"content/designcrown/public_btn_back.png", 20},
+        {"content/bg/loading/loading_spa.jpg", 40},    {"content/home/bg1.png", 40},
+    };
+    for (const Case& c : cases) {
+        const Picture& p = picture(c.name);
+        ASSERT_GT(p.w, 0) << c.name;
+        auto luma = [&](int x, int y) {
+            const uint8_t* q = &p.rgba[(static_cast<size_t>(y) * p.w + x) * 4];
+            return (q[0] * 299 + q[1] * 587 + q[2] * 114) / 1000;
+        };
+        const int flat = luma(p.w / 2, p.h * 9 / 10);
+        std::vector<std::pair<int, int>> runs;  // [first, last] rows
+        for (int y = 0; y < p.h; ++y) {
+            bool ink = false;
+            for (int x = p.w / 10; x < p.w * 9 / 10 && !ink; ++x) ink = std::abs(luma(x, y) - flat) > 80;
+            if (!ink) continue;
+            if (!runs.empty() && y - runs.back().second <= 2)
+                runs.back().second = y;
+            else
+                runs.push_back({y, y});
+        }
+        ASSERT_GE(runs.size(), 2u) << c.name << ": a word and a file name";
+        const int word = runs.front().second - runs.front().first + 1;
+        const int name = runs.back().second - runs.back().first + 1;
+        EXPECT_GE(word, c.wordRows) << c.name;
+        EXPECT_LT(name, word) << c.name << ": the file name is smaller than the word";
+        EXPECT_GT(runs.back().first, runs.front().second) << c.name << ": the file name is beneath";
+    }
+}
+
 TEST(AssetPack, SizesTheGameLaysOutAround) {
     struct Case {
         const char* name;

@@ -9,7 +9,7 @@
 namespace assetgen {
 namespace {
 
-constexpr int kLargest = 28;
+constexpr int kProbe = 28;
 constexpr int kSmallest = 7;
 
 std::vector<std::string> splitParts(const std::string& text) {
@@ -24,12 +24,12 @@ std::vector<std::string> splitParts(const std::string& text) {
 
 LabelRenderer::LabelRenderer(const std::string& fontFile) : _fontFile(fontFile) {
     if (TTF_Init() != 0) return;
-    TTF_Font* probe = TTF_OpenFont(fontFile.c_str(), kLargest);
+    TTF_Font* probe = TTF_OpenFont(fontFile.c_str(), kProbe);
     if (!probe) {
         TTF_Quit();
         return;
     }
-    _fonts[kLargest] = probe;
+    _fonts[kProbe] = probe;
     _available = true;
 }
 
@@ -46,7 +46,8 @@ TTF_Font* LabelRenderer::font(int size) const {
     return f;
 }
 
-void LabelRenderer::draw(SDL_Surface* target, const std::string& text, const Box& band, Rgba fill) const {
+void LabelRenderer::draw(SDL_Surface* target, const std::string& text, const Box& band, Rgba fill,
+                         int largest) const {
     if (!_available || text.empty() || band.w < 8 || band.h < kSmallest) return;
 
     // Prefer one line; fall back to one line per path part; then the last part alone.
@@ -54,7 +55,7 @@ void LabelRenderer::draw(SDL_Surface* target, const std::string& text, const Box
         {text}, splitParts(text), {splitParts(text).back()}};
     TTF_Font* chosen = nullptr;
     const std::vector<std::string>* lines = nullptr;
-    for (int size = std::min(kLargest, band.h); size >= kSmallest && !chosen; --size) {
+    for (int size = std::min(largest, band.h); size >= kSmallest && !chosen; --size) {
         TTF_Font* f = font(size);
         if (!f) return;
         for (const auto& layout : layouts) {

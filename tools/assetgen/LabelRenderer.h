@@ -22,8 +22,9 @@ public:
 
     bool available() const { return _available; }
 
-    // Writes the text centred in the band, as large as fits (split at "/" when one line does not).
-    void draw(SDL_Surface* target, const std::string& text, const Box& band, Rgba fill) const;
+    // Writes the text centred in the band, as large as fits up to `largest` points (split at "/"
+    // when one line does not).
+    void draw(SDL_Surface* target, const std::string& text, const Box& band, Rgba fill, int largest = 28) const;
 
 private:
     TTF_Font* font(int size) const;

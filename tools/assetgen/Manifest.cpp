@@ -209,13 +209,17 @@ std::string entryWhere(const std::string& file, const char* list, size_t index, 
     return where;
 }
 
+std::string withoutExtension(std::string name) {
+    const auto slash = name.rfind('/');
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    return name;
+}
+
 }  // namespace
 
 std::string Manifest::defaultLabel(const std::string& name) {
-    std::string stem = name;
-    const auto slash = stem.rfind('/');
-    const auto dot = stem.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+    const std::string stem = withoutExtension(name);
     // The roots say nothing on a screenshot; the last three parts tell pictures apart.
     static const std::set<std::string> roots = {"content", "studio", "studio_ui"};
     std::vector<std::string> parts;
@@ -227,6 +231,68 @@ std::string Manifest::defaultLabel(const std::string& name) {
     std::string label;
     for (const auto& p : parts) label += (label.empty() ? "" : "/") + p;
     return label;
+}
+
+namespace {
+
+// `*` stands for any run of characters, within a path part or across parts.
+bool globMatch(const char* pattern, const char* text) {
+    if (*pattern == '\0') return *text == '\0';
+    if (*pattern == '*') return globMatch(pattern + 1, text) || (*text && globMatch(pattern, text + 1));
+    return *pattern == *text && globMatch(pattern + 1, text + 1);
+}
+
+// What the placeholders a player meets first are, by path without the extension; the first
+// match wins. A manifest entry's "word" replaces it.
+struct WordRule {
+    const char* pattern;
+    const char* word;
+};
+const WordRule kWords[] = {
+    {"content/home/home1_btn_right", "Yes"},
+    {"content/home/home1_btn_delete", "No"},
+    {"*/public_btn_back", "Back"},
+    {"*/public_btn_next", "Next"},
+    {"*/public_btn_home", "Home"},
+    {"*/public_btn_map", "Map"},
+    {"*/public_btn_reward", "Gift"},
+    {"content/designcrown/mini2_btn_done", "Done"},
+    {"content/designcrown/mini2_btn_camare", "Photo"},
+    {"content/bg/loading/loading_general", "Loading"},
+    {"content/bg/loading/loading_spa", "Spa"},
+    {"content/bg/loading/loading_make", "Makeup"},
+    {"content/bg/loading/loading_dress", "Dress-up"},
+    {"content/bg/loading/loading_photo", "Photo"},
+    {"content/bg/spa", "Spa"},
+    {"content/bg/make_bg", "Makeup"},
+    {"content/bg/bg_dress", "Dress-up"},
+    {"content/bg/show_bg_*", "Photo"},
+    {"default/loading", "Glimmerholt"},
+    {"content/home/bg1", "Home"},
+    {"content/home/bg2", "Home"},
+    {"studio/animation/*/model*/model", "Model"},
+    {"content/home/door*", "Door"},
+    {"content/home/paper", "Paper"},
+    {"content/home/pen", "Pen"},
+    {"content/home/box", "Sign here"},
+    {"content/map/background/*", "Street"},
+    {"content/hidd/mini_bg*", "Hidden objects"},
+    {"content/hidd/door*", "Door"},
+    {"content/designcrown/minigame2_bg1", "Tiara"},
+    {"content/designcrown/bg", "Tiara"},
+    {"content/rewarding/question", "?"},
+    {"content/rewarding/question_2", "Surprise"},
+    {"studio/rewardui/studio_ui/reward/reward/*", "Gift"},
+    {"studio/rewardui/studio_ui/reward/reward_icon/*", "Gift"},
+};
+
+}  // namespace
+
+std::string Manifest::defaultWord(const std::string& name) {
+    const std::string stem = withoutExtension(name);
+    for (const WordRule& rule : kWords)
+        if (globMatch(rule.pattern, stem.c_str())) return rule.word;
+    return "";
 }
 
 void Manifest::error(const std::string& where, const std::string& what) {
@@ -258,7 +324,7 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
 
     static const std::set<std::string> pictureKeys = {
         "name",  "each",      "size",  "color", "alpha", "hueStep", "shape", "box",   "border",
-        "inner", "thickness", "point", "rows",  "cols",  "frames",  "label", "hueBy", "note"};
+        "inner", "thickness", "point", "rows",  "cols",  "frames",  "label", "word", "hueBy", "note"};
     const Json& pictures = doc.contains("pictures") ? doc["pictures"] : Json::array();
     if (!pictures.is_array()) error(shownName, "\"pictures\" must be an array");
     for (size_t i = 0; pictures.is_array() && i < pictures.size(); ++i) {
@@ -364,6 +430,10 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             error(where, "\"label\" is a string");
             continue;
         }
+        if (e.contains("word") && !e["word"].is_string()) {
+            error(where, "\"word\" is a string");
+            continue;
+        }
         std::vector<Variable> vars;
         if (e.contains("each") && !parseVariables(e["each"], vars, problem)) {
             error(where, problem);
@@ -413,12 +483,14 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             const bool quiet = p.shape == Shape::Soft || p.shape == Shape::Clear;
             p.label = e.contains("label") ? substitute(e["label"].get<std::string>(), bindings[k])
                                           : (quiet ? "" : defaultLabel(p.name));
+            p.word = e.contains("word") ? substitute(e["word"].get<std::string>(), bindings[k])
+                                        : (quiet ? "" : defaultWord(p.name));
             std::ostringstream key;
             key << p.width << 'x' << p.height << " c" << int(p.color.r) << ',' << int(p.color.g) << ','
                 << int(p.color.b) << ',' << int(p.color.a) << " s" << int(p.shape) << " b" << p.box.x << ','
                 << p.box.y << ',' << p.box.w << ',' << p.box.h << " e" << p.border << " i" << p.inner << " t"
                 << p.thickness << " p" << int(p.side) << " g" << p.rows << ',' << p.cols << ',' << p.frames
-                << " j" << p.jpeg << " l" << p.label;
+                << " j" << p.jpeg << " l" << p.label << " w" << p.word;
             p.key = key.str();
             _pictures.push_back(std::move(p));
         }

@@ -21,6 +21,9 @@ public:
 
     // The text drawn on a picture unless its entry says otherwise.
     static std::string defaultLabel(const std::string& name);
+    // The word a player reads on a picture, from the picture's path, unless its entry gives one;
+    // empty when none is known.
+    static std::string defaultWord(const std::string& name);
 
 private:
     void error(const std::string& where, const std::string& what);

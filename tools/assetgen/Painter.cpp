@@ -169,6 +169,27 @@ Box labelBand(const PictureSpec& s, const Box& b) {
     return band;
 }
 
+constexpr int kLargestWord = 72;
+constexpr int kSmallestNameLine = 10;
+
+// Where a word and its file name go: most of a flat face (the top 70% of the box, so the lowest
+// part keeps the flat colour), the middle of a rounded one.
+Box wordBand(const PictureSpec& s, const Box& b) {
+    const int pad = s.border + 2;
+    switch (s.shape) {
+        case Shape::Rect:
+        case Shape::Frame:
+        case Shape::Hole:
+            return {b.x + pad, b.y + pad, b.w - 2 * pad, std::max(b.h * 7 / 10 - pad, 9)};
+        case Shape::Ring:
+        case Shape::Triangle:
+        case Shape::Arrow:
+            return labelBand(s, b);
+        default:
+            return {b.x + b.w / 6, b.y + b.h / 4, b.w * 2 / 3, b.h / 2};
+    }
+}
+
 }  // namespace
 
 SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
@@ -210,6 +231,15 @@ SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
             const Box band{cell.x + 2, cell.y + ch / 4, cw - 4, ch / 2};
             _labels.draw(surface, std::to_string(i + 1), band, sheetColor(c, i, wanted.frames));
         }
+    } else if (!wanted.word.empty()) {
+        // The word as large as it fits, the file name small beneath it.
+        const Box band = wordBand(wanted, wanted.box);
+        // A line of the smallest readable text needs about 10 pixels; too small a band keeps the word only.
+        const int nameHeight = band.h < 24 ? 0 : std::min(14, std::max(kSmallestNameLine, band.h / 4));
+        const Box word{band.x, band.y, band.w, band.h - nameHeight};
+        const Box name{band.x, band.y + band.h - nameHeight, band.w, nameHeight};
+        _labels.draw(surface, wanted.word, word, c, kLargestWord);
+        _labels.draw(surface, wanted.label, name, c, nameHeight);
     } else {
         _labels.draw(surface, wanted.label, labelBand(wanted, wanted.box), c);
     }

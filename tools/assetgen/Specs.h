@@ -29,6 +29,7 @@ struct PictureSpec {
     Side side = Side::Top;               // triangle apex, arrow direction
     int rows = 1, cols = 1, frames = 1;  // sheet
     std::string label;                   // text drawn on the picture; empty for none
+    std::string word;                    // a short human word drawn large, the label small beneath it
     bool jpeg = false;
     std::string key;  // canonical description: equal keys give equal files
 };

@@ -28,7 +28,7 @@ using namespace assetgen;
 namespace {
 
 // Bumped whenever the drawing changes, so old files are rewritten.
-constexpr const char* kPainterVersion = "assetgen-3";
+constexpr const char* kPainterVersion = "assetgen-4";
 
 struct Sources {
     std::vector<std::pair<fs::path, std::string>> manifests;  // file, relative name
