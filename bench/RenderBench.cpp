@@ -43,7 +43,7 @@ eng::Texture2D* roundTexture(bool hard) {
     return t;
 }
 
-eng::Scene* buildScene() {
+eng::Scene* buildScene(bool still) {
     auto* scene = eng::Scene::create();
     eng::Texture2D* picture = roundTexture(false);
     for (int i = 0; i < kSprites; ++i) {
@@ -55,7 +55,7 @@ eng::Scene* buildScene() {
         s->setOpacity(static_cast<uint8_t>(eng::Random::nextInt(120, 255)));
         if (i < kAdditive) s->setBlendFunc(eng::BlendFunc::ADDITIVE);
         if (i >= kAdditive && i < kAdditive + kTinted) s->setColor(eng::Color3B(255, 160, 60));
-        s->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0, 90)));
+        if (!still) s->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0, 90)));
         scene->addChild(s);
     }
     auto* hole = eng::Sprite::createWithTexture(roundTexture(true));
@@ -69,7 +69,9 @@ eng::Scene* buildScene() {
     return scene;
 }
 
-void frameOfTheFullScene(benchmark::State& state) {
+// skip: leave out what cannot be seen; incremental: redraw only what changed (the window's way);
+// still: nothing moves, so every frame is the last one again.
+void frame(benchmark::State& state, bool skip, bool incremental, bool still) {
     eng::setLogToStderr(false);
     eng::Trace::setSink(nullptr);
     eng::VirtualClock clock(1767225600000000LL);
@@ -81,12 +83,14 @@ void frameOfTheFullScene(benchmark::State& state) {
         state.SkipWithError(("no OpenGL ES 3.0 context: " + error).c_str());
         return;
     }
+    renderer.setSkipHidden(skip);
+    renderer.setIncremental(incremental);
     auto* director = eng::Director::getInstance();
     director->reset();
     director->setOpenGLView(eng::GLView::create(eng::Size(640, 960)));
     director->setRenderer(&renderer);
     director->setDrawEveryFrame(true);
-    director->runWithScene(buildScene());
+    director->runWithScene(buildScene(still));
     // The first frames make the textures and any pipeline state the warm-up did not cover.
     for (int i = 0; i < 3; ++i) {
         clock.advance(1.0 / 60.0);
@@ -111,9 +115,17 @@ void frameOfTheFullScene(benchmark::State& state) {
     eng::WallClock::setSource(nullptr);
 }
 
+void frameOfTheFullScene(benchmark::State& state) { frame(state, true, false, false); }
+void frameDrawingEverything(benchmark::State& state) { frame(state, false, false, false); }
+void stillFrameRedrawnWhole(benchmark::State& state) { frame(state, true, false, true); }
+void stillFrameInTheWindow(benchmark::State& state) { frame(state, true, true, true); }
+
 }  // namespace
 
 BENCHMARK(frameOfTheFullScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(frameDrawingEverything)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(stillFrameRedrawnWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(stillFrameInTheWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     // The software rasteriser reads its thread count when it loads; fix it so the figure says

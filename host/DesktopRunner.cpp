@@ -98,6 +98,9 @@ int DesktopRunner::run(eng::Application& app) {
     std::unique_ptr<eng::Renderer> renderer = eng::createRenderer("gl", window);
     director->setRenderer(renderer.get());
     director->setDrawEveryFrame(true);
+    // Most frames of a touch game change little or nothing: redraw only what changed.
+    auto* gl = dynamic_cast<eng::GlRenderer*>(renderer.get());
+    if (gl) gl->setIncremental(true);
     int status = 0;
     if (!app.launchFinished()) {
         eng::log("host: the application did not finish launching");
@@ -135,6 +138,7 @@ int DesktopRunner::run(eng::Application& app) {
                     }
                     break;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED && gl) gl->windowExposed();
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background) {
                         background = true;
                         eng::Trace::write("host", {{"event", "background"}});

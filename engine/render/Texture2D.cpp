@@ -15,6 +15,11 @@ bool powerOfTwo(int n) {
 }
 }  // namespace
 
+Texture2D::Texture2D() {
+    static uint64_t next = 0;
+    _serial = ++next;
+}
+
 Texture2D::~Texture2D() {
     if (Renderer* r = Director::getInstance()->getRenderer()) r->textureReleased(this);
 }

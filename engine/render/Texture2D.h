@@ -17,7 +17,7 @@ class Image;
 // decodes the file once more and keeps them from then on, since the game reads them.
 class Texture2D : public Ref {
 public:
-    Texture2D() = default;
+    Texture2D();
     ~Texture2D() override;
     bool initWithImage(const Image* image);
     bool initWithData(const uint8_t* rgba, int width, int height);
@@ -31,6 +31,8 @@ public:
     // Replaces the pixels (same or new size); backends re-upload.
     void updatePixels(const uint8_t* rgba, int width, int height);
     uint64_t getVersion() const { return _version; }
+    // Unique for the process: tells a new texture from a freed one at the same address.
+    uint64_t getSerial() const { return _serial; }
     // Every pixel's alpha is 255: a quad of it hides what lies beneath. Worked out once a version.
     bool isOpaque() const;
 
@@ -86,6 +88,7 @@ private:
     mutable bool _opaque = false;
     std::string _path;
     void* _backendHandle = nullptr;
+    uint64_t _serial = 0;
 };
 
 }  // namespace eng

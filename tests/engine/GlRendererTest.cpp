@@ -417,3 +417,47 @@ TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
         EXPECT_TRUE(all.px == seen.px) << c.what << ": the pictures differ";
     }
 }
+
+// A window redraws only what changed: the kept frame plus the changed area gives the picture a
+// whole redraw gives, to the byte; an unchanged frame is not drawn at all.
+TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
+    auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
+    auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
+    auto* holed = gltest::makeTexture(8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
+    const std::vector<Step> base = {quad(opaque, Rect(0, 0, 64, 32)), quad(glass, Rect(10, 10, 20, 20)),
+                                    quad(glass, Rect(40, 40, 10, 10))};
+    std::vector<Step> moved = base;
+    moved[1].box.origin = Rect(13, 11, 20, 20).origin;
+    std::vector<Step> added = base;
+    added.insert(added.begin() + 2, quad(glass, Rect(30, 5, 9, 9), Color4B(255, 0, 0, 200)));
+    std::vector<Step> clipped = base;
+    clipped.insert(clipped.begin(), {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content),
+                                     quad(opaque, Rect(5, 5, 50, 50)), clipStep(Step::End)});
+    std::vector<Step> clipMoved = clipped;
+    clipMoved[3].box.origin = Rect(7, 5, 50, 50).origin;
+    struct Case {
+        const char* what;
+        const std::vector<Step>& before;
+        const std::vector<Step>& after;
+        int unchanged, partial;
+    };
+    const Case cases[] = {
+        {"the same frame again", base, base, 1, 0},
+        {"a quad moved", base, moved, 0, 1},
+        {"a quad added", base, added, 0, 1},
+        {"a quad removed", added, base, 0, 1},
+        {"clipped content moved: a whole redraw", clipped, clipMoved, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gl->setIncremental(false);
+        const Picture whole = drawSteps(gl, c.after);
+        gl->setIncremental(true);
+        drawSteps(gl, c.before);
+        const uint64_t unchanged = gl->getUnchangedFrameCount(), partial = gl->getPartialFrameCount();
+        const Picture kept = drawSteps(gl, c.after);
+        EXPECT_EQ(static_cast<int>(gl->getUnchangedFrameCount() - unchanged), c.unchanged) << c.what;
+        EXPECT_EQ(static_cast<int>(gl->getPartialFrameCount() - partial), c.partial) << c.what;
+        EXPECT_TRUE(whole.px == kept.px) << c.what << ": the pictures differ";
+    }
+    gl->setIncremental(false);
+}

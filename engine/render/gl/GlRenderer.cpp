@@ -299,6 +299,7 @@ bool GlRenderer::ensureFrameBuffer(int width, int height) {
     }
     _frameFboWidth = width;
     _frameFboHeight = height;
+    _lastValid = false;  // a new buffer holds no last frame
     return true;
 }
 
@@ -321,7 +322,18 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
     _hasFrame = true;
     _inFrame = true;
     if (!_targets.empty()) return;  // drawing goes on into the open render target
+    if (_skipHidden) {
+        // Cleared when the frame's draws are played, which may leave most of it as it is.
+        _clearPending = true;
+        _frameClear = clear;
+        _recordDepth = 0;
+        return;
+    }
     bindSurface(_frame);
+    clearFrame(clear);
+}
+
+void GlRenderer::clearFrame(const Color4B& clear) {
     applyClipState(_frame);
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
     glStencilMask(0xFF);
@@ -331,7 +343,7 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
 }
 
 void GlRenderer::endFrame() {
-    replayFrame();
+    replayFrame(true);
     _inFrame = false;
     flush();
 }
@@ -353,10 +365,73 @@ void GlRenderer::drawQuad(const DrawQuad& q) {
     if (recordingFrame()) {
         FrameCommand c;
         c.quad = q;
-        _frameCommands.push_back(c);
+        record(c);
         return;
     }
     emitQuad(q);
+}
+
+void GlRenderer::record(FrameCommand c) {
+    using Kind = FrameCommand::Kind;
+    if (c.kind == Kind::ClipMask) ++_recordDepth;
+    c.clipDepth = _recordDepth;
+    if (c.kind == Kind::ClipEnd && _recordDepth > 0) --_recordDepth;
+    if (c.kind == Kind::Quad) {
+        if (c.quad.texture) {
+            c.textureSerial = c.quad.texture->getSerial();
+            c.textureVersion = c.quad.texture->getVersion();
+        }
+        c.box = c.quad.transform.apply(Rect(0, 0, c.quad.size.width, c.quad.size.height));
+    }
+    _frameCommands.push_back(std::move(c));
+}
+
+bool GlRenderer::FrameCommand::sameAs(const FrameCommand& o) const {
+    if (kind != o.kind || clipDepth != o.clipDepth) return false;
+    if (kind == Kind::ClipMask) return inverted == o.inverted && threshold == o.threshold;
+    if (kind != Kind::Quad) return true;
+    const DrawQuad &a = quad, &b = o.quad;
+    const AffineTransform &m = a.transform, &n = b.transform;
+    return textureSerial == o.textureSerial && textureVersion == o.textureVersion && a.texRect == b.texRect &&
+           a.size.width == b.size.width && a.size.height == b.size.height && m.a == n.a && m.b == n.b &&
+           m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty && a.color == b.color &&
+           a.blend == b.blend && a.flipX == b.flipX && a.flipY == b.flipY;
+}
+
+// 0: the same draws as the last frame; 1: they differ inside `area`; 2: a whole redraw is needed
+// (a clip changed, or the changed draws sit inside a clip).
+int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const {
+    const std::vector<FrameCommand>& last = _lastCommands;
+    size_t head = 0;
+    while (head < now.size() && head < last.size() && now[head].sameAs(last[head])) ++head;
+    if (head == now.size() && head == last.size()) return 0;
+    size_t tail = 0;
+    while (tail < now.size() - head && tail < last.size() - head &&
+           now[now.size() - 1 - tail].sameAs(last[last.size() - 1 - tail]))
+        ++tail;
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto add = [&](const std::vector<FrameCommand>& list, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const FrameCommand& c = list[i];
+            if (c.kind != FrameCommand::Kind::Quad || c.clipDepth > 0) return false;
+            const Rect& b = c.box;
+            if (!any) {
+                x0 = b.getMinX(), y0 = b.getMinY(), x1 = b.getMaxX(), y1 = b.getMaxY();
+                any = true;
+            } else {
+                x0 = std::min(x0, b.getMinX()), y0 = std::min(y0, b.getMinY());
+                x1 = std::max(x1, b.getMaxX()), y1 = std::max(y1, b.getMaxY());
+            }
+        }
+        return true;
+    };
+    if (!add(now, head, now.size() - tail) || !add(last, head, last.size() - tail)) return 2;
+    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+    x1 = std::min(x1, _frame.design.width), y1 = std::min(y1, _frame.design.height);
+    if (!(x1 > x0 && y1 > y0)) return 0;  // what changed lies off the frame
+    area = Rect(x0, y0, x1 - x0, y1 - y0);
+    return 1;
 }
 
 namespace {
@@ -453,28 +528,66 @@ void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vect
     }
 }
 
-void GlRenderer::replayFrame() {
+void GlRenderer::replayFrame(bool frameEnds) {
     using Kind = FrameCommand::Kind;
-    if (_frameCommands.empty()) return;
+    if (_frameCommands.empty() && !_clearPending) return;
     std::vector<FrameCommand> commands;
     commands.swap(_frameCommands);
-    std::vector<char> hidden;
-    markHidden(commands, hidden);
     // A replay forced while a render target is open (a texture released mid-target) draws into
     // the frame and then goes back to the target.
     flush();
     std::vector<Surface> targets;
     targets.swap(_targets);
-    if (!targets.empty() && _hasFrame) {
-        bindSurface(_frame);
-        applyClipState(_frame);
+    if (!_hasFrame) {
+        _targets.swap(targets);
+        _clearPending = false;
+        return;
     }
+    bindSurface(_frame);
+    applyClipState(_frame);
+
+    bool partial = false;
+    Rect area;
+    if (_clearPending) {
+        _clearPending = false;
+        const bool comparable = frameEnds && _incremental && _lastValid && _lastClear == _frameClear;
+        const int diff = comparable ? diffWithLastFrame(commands, area) : 2;
+        if (diff == 0) {
+            ++_unchangedFrames;  // the frame buffer holds this picture already
+            if (!targets.empty()) {
+                _targets.swap(targets);
+                bindSurface(_targets.back());
+                applyClipState(_targets.back());
+            }
+            return;
+        }
+        partial = diff == 1;
+        if (partial) {
+            ++_partialFrames;
+            const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
+            const int x0 = std::max(0, static_cast<int>(std::floor(area.getMinX() * sx)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(area.getMinY() * sy)));
+            const int x1 = std::min(_frame.width, static_cast<int>(std::ceil(area.getMaxX() * sx)));
+            const int y1 = std::min(_frame.height, static_cast<int>(std::ceil(area.getMaxY() * sy)));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, x1 - x0, y1 - y0);
+            // Draws wholly outside the scissor leave the kept pixels as they are.
+            area = Rect(x0 / sx, y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy);
+        }
+        clearFrame(_frameClear);
+        _lastValid = frameEnds;  // a frame played in pieces cannot be compared with the next
+    } else {
+        _lastValid = false;
+    }
+
+    std::vector<char> hidden;
+    markHidden(commands, hidden);
     for (size_t i = 0; i < commands.size(); ++i) {
         const FrameCommand& c = commands[i];
         switch (c.kind) {
             case Kind::Quad:
                 if (hidden[i]) ++_skippedQuads;
-                else emitQuad(c.quad);
+                else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area)) emitQuad(c.quad);
                 break;
             case Kind::ClipMask:
                 emitClipMask(c.inverted, c.threshold);
@@ -488,6 +601,12 @@ void GlRenderer::replayFrame() {
         }
     }
     flush();
+    if (partial) glDisable(GL_SCISSOR_TEST);
+    _presentPending = true;
+    if (frameEnds && _lastValid) {
+        _lastCommands.swap(commands);
+        _lastClear = _frameClear;
+    }
     if (!targets.empty()) {
         _targets.swap(targets);
         bindSurface(_targets.back());
@@ -661,6 +780,11 @@ void GlRenderer::present() {
     int dw = 0, dh = 0;
     _context.drawableSize(dw, dh);
     if (dw <= 0 || dh <= 0) return;
+    // The window shows this very frame already.
+    if (!_presentPending && dw == _presentedWidth && dh == _presentedHeight) return;
+    _presentPending = false;
+    _presentedWidth = dw;
+    _presentedHeight = dh;
     const float scale =
         std::min(static_cast<float>(dw) / _frame.width, static_cast<float>(dh) / _frame.height);
     const int rw = static_cast<int>(std::lround(_frame.width * scale));
@@ -756,7 +880,7 @@ void GlRenderer::beginClipMask(bool inverted, float alphaThreshold) {
         c.kind = FrameCommand::Kind::ClipMask;
         c.inverted = inverted;
         c.threshold = alphaThreshold;
-        _frameCommands.push_back(c);
+        record(c);
         return;
     }
     emitClipMask(inverted, alphaThreshold);
@@ -791,7 +915,7 @@ void GlRenderer::beginClipContent() {
     if (recordingFrame()) {
         FrameCommand c;
         c.kind = FrameCommand::Kind::ClipContent;
-        _frameCommands.push_back(c);
+        record(c);
         return;
     }
     emitClipContent();
@@ -809,7 +933,7 @@ void GlRenderer::endClip() {
     if (recordingFrame()) {
         FrameCommand c;
         c.kind = FrameCommand::Kind::ClipEnd;
-        _frameCommands.push_back(c);
+        record(c);
         return;
     }
     emitClipEnd();

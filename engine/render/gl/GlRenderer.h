@@ -39,6 +39,17 @@ public:
     void setSkipHidden(bool on) { _skipHidden = on; }
     bool getSkipHidden() const { return _skipHidden; }
     uint64_t getSkippedQuadCount() const { return _skippedQuads; }
+    // For a window: a frame that draws what the last one drew is not drawn again, and otherwise
+    // only the area that changed is (the frame buffer keeps its content). Needs skipping on.
+    void setIncremental(bool on) {
+        _incremental = on;
+        _lastValid = false;
+    }
+    // The window was uncovered: show the frame again even if it has not changed.
+    void windowExposed() { _presentPending = true; }
+    // Frames not drawn again since nothing changed, and frames drawn only in part.
+    uint64_t getUnchangedFrameCount() const { return _unchangedFrames; }
+    uint64_t getPartialFrameCount() const { return _partialFrames; }
     // Whether GL has started (a lazy renderer starts at its first draw).
     bool isStarted() const { return _ready; }
 
@@ -89,12 +100,19 @@ private:
         DrawQuad quad;
         bool inverted = false;
         float threshold = 1;
+        int clipDepth = 0;  // clips open around it, itself included for clip commands
+        uint64_t textureSerial = 0, textureVersion = 0;
+        Rect box;  // on the frame, for quads
+        bool sameAs(const FrameCommand& o) const;
     };
 
     bool ensureStarted();
     bool start(std::string& error);
     bool recordingFrame() const;
-    void replayFrame();
+    void replayFrame(bool frameEnds = false);
+    void record(FrameCommand c);
+    int diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const;
+    void clearFrame(const Color4B& color);
     void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden) const;
     void emitQuad(const DrawQuad& quad);
     void emitClipMask(bool inverted, float alphaThreshold);
@@ -120,6 +138,17 @@ private:
     bool _skipHidden = true;
     uint64_t _skippedQuads = 0;
     std::vector<FrameCommand> _frameCommands;
+    int _recordDepth = 0;
+    bool _incremental = false;
+    bool _clearPending = false;
+    Color4B _frameClear;
+    // The last frame drawn, for an incremental redraw.
+    std::vector<FrameCommand> _lastCommands;
+    Color4B _lastClear;
+    bool _lastValid = false;
+    bool _presentPending = true;
+    int _presentedWidth = 0, _presentedHeight = 0;
+    uint64_t _unchangedFrames = 0, _partialFrames = 0;
     std::string _device;
     int _maxTextureSize = 0;
     unsigned _vbo = 0, _ibo = 0, _white = 0;
