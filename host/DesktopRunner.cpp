@@ -55,7 +55,7 @@ eng::Size DesktopRunner::windowSize(const eng::Size& frame, const eng::Size& usa
     return eng::Size(std::max(1.0f, std::floor(frame.width * scale)), std::max(1.0f, std::floor(frame.height * scale)));
 }
 
-int DesktopRunner::run(eng::Application& app) {
+int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>& makeApp) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "glimmerholt: cannot start the window system: %s\n", SDL_GetError());
         return 1;
@@ -93,6 +93,8 @@ int DesktopRunner::run(eng::Application& app) {
     std::sort(names.begin(), names.end());
     eng::Trace::write("registry", {{"names", names}});
 
+    std::unique_ptr<eng::Application> made = makeApp();
+    eng::Application& app = *made;
     app.drawingSurfaceAttributes();
     director->setOpenGLView(eng::GLView::create(frame));
     std::unique_ptr<eng::Renderer> renderer = eng::createRenderer("gl", window);

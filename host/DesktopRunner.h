@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "HostOptions.h"
 #include "base/Geometry.h"
 
@@ -15,8 +18,9 @@ namespace host {
 class DesktopRunner final {
 public:
     explicit DesktopRunner(HostOptions options) : _options(std::move(options)) {}
-    // 0 when the window closed normally; 1 when it could not open.
-    int run(eng::Application& app);
+    // 0 when the window closed normally; 1 when it could not open. The game is made once the
+    // window stands, so that a failure to open is the first thing said.
+    int run(const std::function<std::unique_ptr<eng::Application>()>& makeApp);
 
     // The window for the frame on a screen whose usable area is `usable`: as large as 95% of that
     // area allows in both directions, larger or smaller than the frame, its aspect kept.

@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
     const bool window = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     if (window) {
         host::DesktopRunner runner(options);
-        std::unique_ptr<AppDelegate> app(AppDelegate::startUp());
-        int status = runner.run(*app);
+        int status = runner.run([] { return std::unique_ptr<eng::Application>(AppDelegate::startUp()); });
         SDL_Quit();
         return status;
     }
