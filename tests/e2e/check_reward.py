@@ -8,10 +8,9 @@ state of the popup.
 """
 import json
 import os
-import shutil
 import sys
 
-from e2elib import FRAME, check, finish, first_t, near, of, run_game, scene_t
+from e2elib import FRAME, check, finish, first_t, near, of, prepare_store, run_game, scene_t
 
 START = 1767225600000  # the default --clock-start
 CENTRE = [320.0, 480.0]
@@ -190,14 +189,10 @@ def main():
     exe, road, reward, work = sys.argv[1:5]
     close_in_every_state(exe, road, work)
     name = "reward"
-    data = os.path.join(work, name + "-data")
-    shutil.rmtree(data, ignore_errors=True)
-    os.makedirs(data)
     # Ten gifts claimed, the last one five minutes and a second before launch; the map has shown
     # the popup on this device before.
-    with open(os.path.join(data, "UserDefault.json"), "w") as f:
-        json.dump({"key_rewarding_num": 10, "key_rewarding_millis": str(START - 301000),
-                   "bRewardingFirstDisplay": True}, f)
+    data = prepare_store(work, name, {"key_rewarding_num": 10, "key_rewarding_millis": str(START - 301000),
+                                      "bRewardingFirstDisplay": True})
     with open(road) as a, open(reward) as b:
         script = a.read() + b.read()
     _, _, lines = run_game(exe, work, name, script, ["--screenshots", os.path.join(work, name + "-shots")],

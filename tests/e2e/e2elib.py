@@ -38,6 +38,16 @@ def run_game(exe, workdir, name, script, args=(), keep_data=False, env=None):
     return p.returncode, p.stderr, lines
 
 
+def prepare_store(workdir, name, values):
+    """A fresh data folder for the run `name` whose key-value store holds `values`; its path."""
+    data = os.path.join(workdir, name + "-data")
+    shutil.rmtree(data, ignore_errors=True)
+    os.makedirs(data)
+    with open(os.path.join(data, "UserDefault.json"), "w") as f:
+        json.dump(values, f)
+    return data
+
+
 def of(lines, kind, **fields):
     return [l for l in lines if l.get("kind") == kind and all(l.get(k) == v for k, v in fields.items())]
 
