@@ -136,11 +136,7 @@ def closing_timing(lines):
 
 
 def prepared_run(exe, work, name, store, script):
-    data = os.path.join(work, name + "-data")
-    shutil.rmtree(data, ignore_errors=True)
-    os.makedirs(data)
-    with open(os.path.join(data, "UserDefault.json"), "w") as f:
-        json.dump(store, f)
+    prepare_store(work, name, store)
     return run_game(exe, work, name, script, keep_data=True)[2]
 
 
