@@ -53,14 +53,18 @@ def road(scripts, oy):
     return "\n".join(out) + "\n"
 
 
-def to_room(scripts, oy, drags):
-    """From the map to the door view: the tour ends, the street scrolls to the door, the door is
-    tapped, the scene's guide comes; the guide is tapped away and the door is touched."""
-    return road(scripts, oy) + "# The first tour of the street ends back at its left end.\nwait 22.7\n" + \
-        "drag 560 600 110 600 0.3\n" * drags + f"""
-tap-node map_door_3
-# The door's 2.5 s, the loading scene, the fade: the guide's card rises and the teacher walks in.
-wait 9.6
+def to_room(scripts, oy, route):
+    """From the map to the door view, by the map's door (`route` "map", the street scrolled by
+    7 drags on 640x1136, 6 on the default frame) or through the photo scene's next button
+    ("photo"); the scene's guide comes, is tapped away, and the door is touched."""
+    if route == "map":
+        way = "drag 560 600 110 600 0.3\n" * (7 if oy else 6) + "tap-node map_door_3\n"
+    else:
+        # The photo door rides on the sign of piece 6; the photo scene's next button leads on.
+        way = "drag 560 600 110 600 0.3\n" * 10 + "tap-node map_door_5\nwait 9\ntap-node public_btn_next\n"
+    return road(scripts, oy) + "# The first tour of the street ends back at its left end.\nwait 22.7\n" + way + f"""
+# The route, the loading scene, the fade: the guide's card rises and the teacher walks in.
+wait {9.6 if route == "map" else 7.1}
 screenshot guide
 dump
 tap 320 {800 + oy}
@@ -317,19 +321,30 @@ def beam_of(tree):
 def main():
     exe, scripts, work = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = []
-    for frame, oy, drags, choice in (("640x960", 0, 6, "popup_btn_no"), ("640x1136", 88, 7, "popup_btn_ok")):
-        tag = frame.split("x")[1]
-        head = to_room(scripts, oy, drags)
+    # The photo route needs the photo scene; until it stands, the map's door plays both choices.
+    photo = os.environ.get("HIDD_FROM_PHOTO", "0") == "1"
+    plays = [("640x960", 0, "map", "popup_btn_ok"), ("640x1136", 88, "map", "popup_btn_ok")]
+    if photo:
+        plays.insert(0, ("640x960", 0, "photo", "popup_btn_no"))
+    else:
+        plays[0] = ("640x960", 0, "map", "popup_btn_no")
+    for frame, oy, route, choice in plays:
+        tag = f"{route}-{frame.split('x')[1]}"
+        head = to_room(scripts, oy, route)
         _, _, lines = run_game(exe, work, f"hidd-probe-{tag}", head + PROBE_TAIL, ["--frame", frame])
-        probe = room_of(lines, CLOCK_START, f"probe {frame}") if lines else None
+        probe = room_of(lines, CLOCK_START, f"probe {tag}") if lines else None
         if not probe:
             continue
+        if route == "photo":
+            nexts = [l for l in of(lines, "scene", event="init") if l["name"] in ("PhotoScene", "HIDDScene")]
+            check([l["name"] for l in nexts][:2] == ["PhotoScene", "HIDDScene"],
+                  f"{tag}: the photo scene's next button leads into the minigame: {nexts}")
         shots = os.path.join(work, f"hidd-{tag}-shots")
         shutil.rmtree(shots, ignore_errors=True)
         _, _, lines = run_game(exe, work, f"hidd-{tag}", head + search_script(probe, choice),
                                ["--frame", frame, "--screenshots", shots])
         if lines:
-            check_run(lines, shots, probe, frame, choice, oy)
+            check_run(lines, shots, probe, tag, choice, oy)
         runs.append((head, probe, frame))
 
     # Another clock start, picked because its second gives another first target: the room follows.

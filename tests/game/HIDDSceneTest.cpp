@@ -318,6 +318,56 @@ TEST_F(HIDDSceneTest, ARingRestingNearTheNextTargetFindsItAfterTheRecheck) {
     EXPECT_NEAR(finds[1] - found, 1.9 + 2.5 + 1.5 + 0.6 + 0.6, 3 * kFrame);
 }
 
+// Leaving the target before 0.6 s cancels the find; coming back waits the whole 0.6 s again.
+TEST_F(HIDDSceneTest, LeavingTheTargetEarlyCancelsTheFind) {
+    start();
+    enterRoom();
+    const Vec2 target = currentTarget()->getPosition();
+    ringTo(target);
+    seconds(0.4);
+    ringTo(target + Vec2(0, 200));
+    seconds(0.5);
+    EXPECT_TRUE(effectTimes(kFindSound).empty());
+    ringTo(target);
+    const double back = now() - kFrame;
+    seconds(0.7);
+    const auto finds = effectTimes(kFindSound);
+    ASSERT_EQ(finds.size(), 1u);
+    EXPECT_NEAR(finds[0] - back, 0.6, 2 * kFrame);
+}
+
+// A player who is stuck gets help: the pulse 6 to 11 s after the start (a touch ends it and
+// sets both scales back), and the arrow 10 s after a find without any touch.
+TEST_F(HIDDSceneTest, ThePulseAndTheArrowHelpAStuckPlayer) {
+    start();
+    passGuide();
+    openDoor();
+    const double started = effectTimes(kRouletteSound).at(0);  // the search's start
+    double pulsed = -1;
+    while (now() - started < 11.5 && pulsed < 0) {
+        frames(1);
+        if (game->getRing()->getScaleX() < 1) pulsed = now() - started;
+    }
+    EXPECT_GE(pulsed, 6.0 - 2 * kFrame);
+    EXPECT_LE(pulsed, 11.0 + 3 * kFrame);
+    seconds(0.3);
+    ASSERT_LT(game->getCircle()->getScaleX(), 1.0f);
+    down(grip());
+    EXPECT_FLOAT_EQ(game->getRing()->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(game->getCircle()->getScaleX(), 1.0f);
+    seconds(1.0);
+    EXPECT_FLOAT_EQ(game->getRing()->getScaleX(), 1.0f);
+    up(grip());
+
+    const double found = findCurrent();
+    seconds(10 - (now() - found) - 3 * kFrame);
+    EXPECT_FALSE(game->getArrow()->isVisible());
+    EXPECT_FALSE(game->isArrowMode());
+    seconds(5 * kFrame + 1.2);
+    EXPECT_TRUE(game->isArrowMode());
+    EXPECT_TRUE(game->getArrow()->isVisible());
+}
+
 struct Turn {
     Vec2 offset;  // of the circle from the light (or from the target, for the arrow)
     float rotation;
