@@ -5,6 +5,7 @@
 #include "scene/DressUpScene.h"
 #include "scene/HIDDScene.h"
 #include "scene/HomeScene.h"
+#include "scene/PhotoScene.h"
 #include "scene/SpaScene.h"
 #include "scene/StandInScene.h"
 #include "scene/StreetViewScene.h"
@@ -18,7 +19,7 @@ eng::Scene* map() { return StreetViewScene::createScene(); }
 eng::Scene* spa() { return SpaScene::scene(); }
 eng::Scene* makeup() { return StandInScene::createScene("MakeUpScene"); }
 eng::Scene* dress() { return DressUpScene::createScene(); }
-eng::Scene* photo() { return StandInScene::createScene("PhotoScene"); }
+eng::Scene* photo() { return PhotoScene::scene(); }
 eng::Scene* mini1() { return HIDDScene::createScene(); }
 eng::Scene* mini2() { return DesignCrownScene::createScene(); }
 
