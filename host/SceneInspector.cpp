@@ -83,6 +83,7 @@ nlohmann::ordered_json SceneInspector::dump(const eng::Node* node) {
     if (auto* bone = dynamic_cast<const eng::Bone*>(node)) j["display"] = bone->getDisplayIndex();
     // How far a progress timer shows its picture, 0..100.
     if (auto* timer = dynamic_cast<const eng::ProgressTimer*>(node)) j["percentage"] = rounded(timer->getPercentage());
+    if (auto* box = dynamic_cast<const eng::ui::CheckBox*>(node)) j["selected"] = box->isSelected();
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const eng::Node* c : node->getChildren()) children.push_back(dump(c));
     j["children"] = std::move(children);

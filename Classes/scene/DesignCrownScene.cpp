@@ -9,10 +9,14 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
+#include "armature/Bone.h"
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
-#include "base/Random.h"
+#include "bridge/AdsManager.h"
 #include "bridge/Analytics.h"
+#include "bridge/FileUtility.h"
+#include "bridge/RuntimePermissionManager.h"
+#include "common/GameData.h"
 #include "common/GameHelper.h"
 #include "common/ScreenNames.h"
 #include "common/UIButtonLayer.h"
@@ -21,12 +25,19 @@
 #include "node/ProgressTimer.h"
 #include "node/Scene.h"
 #include "node/Sprite.h"
+#include "node/SpriteFrame.h"
 #include "particle/ParticleSystem.h"
+#include "grid/GridView.h"
+#include "pop/PopDialog.h"
 #include "pop/PopLayer.h"
+#include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "render/TextureCache.h"
 #include "screen/CMVisibleRect.h"
 #include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/LayoutReader.h"
+#include "ui/Timeline.h"
 
 using namespace eng;
 using studio::CMAudioUtil;
@@ -191,6 +202,11 @@ void DesignCrownScene::onEnterTransitionDidFinish() {
 }
 
 void DesignCrownScene::onExit() {
+    // A result that comes after the scene has left must not reach it.
+    if (askedPermission) {
+        studio::RuntimePermissionManager::getInstance()->onPermissionGrantedResult = nullptr;
+        askedPermission = false;
+    }
     StudioLayer::onExit();
 }
 
@@ -292,6 +308,10 @@ void DesignCrownScene::crownTouchCall(Ref* sender, Widget::TouchEventType type) 
 
 void DesignCrownScene::playParticle(const std::string& file, Vec2 position, Node* parent, bool withSound) {
     if (withSound) CMAudioUtil::playEffect(kChime, false);
+    addParticle(file, position, parent, 5);
+}
+
+void DesignCrownScene::addParticle(const std::string& file, Vec2 position, Node* parent, int depth) {
     if (!parent) return;
     ParticleSystem* particle = ParticleSystem::create(file);
     if (!particle) return;
@@ -300,7 +320,7 @@ void DesignCrownScene::playParticle(const std::string& file, Vec2 position, Node
     particle->setPosition(position);
     particle->setDuration(1);
     particle->setAutoRemoveOnFinish(true);
-    parent->addChild(particle, 5);
+    parent->addChild(particle, depth);
 }
 
 // --- the game layer ---
@@ -443,9 +463,10 @@ void DesignCrownScene::nextClick(Ref*, Widget::TouchEventType type) {
             }
             break;
         case kPhoto:
-            // The photo stage comes later; the decoration stays.
-            --stage;
-            showNext();
+            initPhotoLayer();
+            if (buttonLayer) buttonLayer->playEnterAction();
+            CMAudioUtil::playEffect(format("sound/model/minigame/mini2_show%d.mp3", GameHelper::getInstance()->getRandNum(1, 2)),
+                                    false);
             break;
         default:
             break;
@@ -716,16 +737,499 @@ void DesignCrownScene::progressStep(int k) {
     progressMarker->runAction(MoveBy::create(kStepSeconds, Vec2(0, kMarkerClimb / kSteps)));
 }
 
-// --- the decoration and the photo stage ---
+// --- the decoration stage ---
 
-void DesignCrownScene::initDecration() {}
+DesignCrownScene::Places DesignCrownScene::placesOf(int crown) {
+    switch (crown) {
+        case 1: return {{{48, 124}, {98, 134}, {185, 143}, {271, 131}, {328, 122}}, {185, 222}, {184, 58}};
+        case 2: return {{{43, 59}, {100, 55}, {172, 40}, {242, 53}, {301, 61}}, {172, 128}, {173, 24}};
+        case 3: return {{{48, 57}, {111, 57}, {243, 57}, {308, 57}}, {178, 128}, {175, 18}};
+        case 4: return {{{69, 42}, {125, 59}, {250, 60}, {300, 42}}, {186, 131}, {187, 18}};
+        case 5: return {{{21, 64}, {72, 64}, {275, 64}, {323, 68}}, {172, 100}, {171, 18}};
+        case 6: return {{{19, 85}, {63, 95}, {117, 108}, {238, 108}, {288, 95}, {333, 85}}, {178, 130}, {184, 44}};
+        default: return {};
+    }
+}
 
-void DesignCrownScene::leaveDecration() {}
+bool DesignCrownScene::acceptsDrop(const std::string& category, int i, int n) {
+    if (category == "center") return i == n - 3;
+    if (category == "accessory") return i >= 0 && i < n - 3;
+    if (category == "decoration") return i == n - 2;
+    if (category == "cushion") return i == n - 1;
+    return false;
+}
 
-void DesignCrownScene::onButtonClick(Ref* sender, Widget::TouchEventType type) {
-    StudioLayer::onButtonClick(sender, type);
+std::string DesignCrownScene::placedPicture(const std::string& category, long k, int crown, int colour) {
+    char text[160];
+    if (category == "decoration")
+        std::snprintf(text, sizeof text, "content/designcrown/%s/%d_%ld.png", category.c_str(), crown, k);
+    else if (category == "cushion")
+        std::snprintf(text, sizeof text, "content/designcrown/%s/%ld.png", category.c_str(), k);
+    else
+        std::snprintf(text, sizeof text, "content/designcrown/%s/%ld_%d.png", category.c_str(), k, colour);
+    return text;
+}
+
+std::string DesignCrownScene::getIconPath(const std::string& category) {
+    return "content/designcrown/" + category + "/icon";
+}
+
+void DesignCrownScene::initDecration() {
+    if (_root) _root->setVisible(true);
+    playTimeline("in", false);
+    initGridView();
+    initIconSprite();
+    initAllResponsNode();
+    if (gridView) {
+        gridView->setTouchEnabled(true);
+        // No category is chosen on entry: the last visit's cells would stand in the grid.
+        if (adapter) adapter->setData({}, category);
+    }
+    if (dragIcon) dragIcon->setEventAble(true);
+}
+
+void DesignCrownScene::leaveDecration() {
+    if (dragIcon) {
+        dragIcon->setEventAble(false);
+        dragIcon->setVisible(false);
+    }
+    if (_root) _root->setVisible(false);
+    if (gridView) gridView->setTouchEnabled(false);
+    hideGred();
+    for (const std::string& name : cbxName)
+        if (ui::CheckBox* box = categoryBoxNamed(name)) box->setSelected(false);
+}
+
+ui::CheckBox* DesignCrownScene::categoryBoxNamed(const std::string& name) {
+    return _root ? findViewByName<ui::CheckBox>(_root, name) : nullptr;
+}
+
+void DesignCrownScene::initGridView() {
+    categoryBox = _root ? findViewByName(_root, "mini2_box_2") : nullptr;
+    if (!categoryBox) {
+        log("DesignCrownScene: \"%s\" has no \"mini2_box_2\"; the decoration has no grid", kLayout);
+        return;
+    }
+    if (!gridView) {
+        const Size box = categoryBox->getContentSize();
+        gridView = studio::GridView::create(Size(box.width - 50, box.height));
+        gridView->setName("mini2_grid");
+        gridView->setAnchorPoint(Vec2(0.5f, 0.5f));
+        gridView->setPosition(Vec2((box.width - 50) / 2 + 25, box.height / 2));
+        categoryBox->addChild(gridView);
+        gridView->setHSpace(10);
+        gridView->setDirection(studio::GridView::kHorizontal, 1);
+        gridView->setOnItemClick([this](studio::GridView* grid, long index) { itemClick(grid, index); });
+    }
+    if (!adapter) adapter = IAPAdapterM::createM(gridView, "content/designcrown/icon_h.png");
+    adapter->setTouchEventCall([this](Node* item, IAPAdapterM::TouchEventType type) { gridItemTouch(item, type); });
+}
+
+void DesignCrownScene::initIconSprite() {
+    if (dragIcon) return;
+    dragIcon = MoveIconSprite::create("content/designcrown/accessory/icon/1.png");
+    if (!dragIcon) {
+        log("DesignCrownScene: the drag icon cannot be made; items are placed by taps only");
+        return;
+    }
+    dragIcon->setName("drag_icon");
+    addToUILayer(dragIcon, 200);
+    dragIcon->setVisible(false);
+    dragIcon->setDragPoint(Vec2(0.5f, 0.5f));
+    dragIcon->setResponsePoint(Vec2(0.5f, 0.5f));
+    dragIcon->setTouchEventCallBack([this](MoveIconSprite*, MoveIconSprite::TouchEventType t) { dragIconTouch(t); });
+    dragIcon->setRectEventCallBack(
+        [this](MoveIconSprite*, int id, MoveIconSprite::RectEventType t) { dropCall(id, t); });
+}
+
+void DesignCrownScene::addResponsNode(const std::string& image, Vec2 position) {
+    Sprite* target = pictureOrEmpty(image);
+    target->setName(format("target_%d", static_cast<int>(targets.size())));
+    target->setPosition(position);
+    target->setVisible(false);
+    tiara->addChild(target);
+    targets.push_back(target);
+    if (dragIcon) dragIcon->addResponseRectByNode(target);
+}
+
+void DesignCrownScene::initAllResponsNode() {
+    targets.clear();
+    if (dragIcon) dragIcon->removeAllRect();
+    const Places places = placesOf(crownId);
+    for (const Vec2& at : places.accessories)
+        addResponsNode(format("content/designcrown/accessory/1_%d.png", colorId), at);
+    addResponsNode(format("content/designcrown/center/1_%d.png", colorId), places.centre);
+
+    Sprite* decoration = pictureOrEmpty(format("content/designcrown/decoration/1_%d.png", colorId));
+    decoration->setName(format("target_%d", static_cast<int>(targets.size())));
+    decoration->setPosition(places.decoration);
+    decoration->setVisible(false);
+    tiara->addChild(decoration);
+    targets.push_back(decoration);
+    if (dragIcon) dragIcon->addResponseRectByNode(tiara);
+
+    auto* cushion = dynamic_cast<Sprite*>(gameLayer->getChildByName("cushion"));
+    if (!cushion) return;
+    targets.push_back(cushion);
+    if (dragIcon) dragIcon->addResponseRectByNode(cushion);
 }
 
 void DesignCrownScene::onCheckBoxClick(Ref* sender, ui::CheckBox::EventType type) {
-    StudioLayer::onCheckBoxClick(sender, type);
+    auto* box = dynamic_cast<ui::CheckBox*>(sender);
+    if (!box) return;
+    if (type == ui::CheckBox::EventType::SELECTED) {
+        for (const std::string& name : cbxName)
+            if (ui::CheckBox* other = categoryBoxNamed(name)) other->setSelected(false);
+        CMAudioUtil::playEffect("sound/bg/ding.mp3", false);
+        box->setSelected(true);
+        category = box->getName();
+        changeGridData(category);
+        showGrid();
+    } else {
+        CMAudioUtil::playEffect("sound/ui/button_setting_out.mp3", false);
+        hideGred();
+    }
+}
+
+void DesignCrownScene::showGrid() {
+    playTimeline("in_2", false);
+}
+
+void DesignCrownScene::hideGred() {
+    playTimeline("out_2", false);
+}
+
+void DesignCrownScene::changeGridData(const std::string& name) {
+    if (!adapter) return;
+    adapter->setData(getIconData(name), name);
+    adapter->defaultChoose();
+}
+
+bool DesignCrownScene::isIconLoaded(const std::string& name) const {
+    return iconCache.count(name) != 0;
+}
+
+std::vector<Node*> DesignCrownScene::getIconDataInMap(const std::string& name) const {
+    auto it = iconCache.find(name);
+    return it == iconCache.end() ? std::vector<Node*>{} : it->second;
+}
+
+std::vector<Node*> DesignCrownScene::getIconData(const std::string& name) {
+    return isIconLoaded(name) ? getIconDataInMap(name) : loadIconData(name);
+}
+
+std::vector<Node*> DesignCrownScene::loadIconData(const std::string& name) {
+    const std::string folder = getIconPath(name);
+    const int count = studio::FileUtility::getImgFileCount(folder);
+    std::vector<Node*> icons;
+    for (int i = 1; i <= count; ++i) {
+        if (Sprite* icon = Sprite::create(folder + format("/%d.png", i))) {
+            icon->setName(name + format("_icon_%d", i));  // for scripts
+            icon->retain();
+            icons.push_back(icon);
+        }
+    }
+    iconCache[name] = icons;
+    return icons;
+}
+
+void DesignCrownScene::gridItemTouch(Node* item, IAPAdapterM::TouchEventType type) {
+    switch (type) {
+        case IAPAdapterM::TouchEventType::DOWN:
+            droppedThisPress = false;
+            scheduleOnce([this, item](float) { longPress(item); }, 0.25f, "item_down_long");
+            break;
+        case IAPAdapterM::TouchEventType::UP:
+            if (dragIcon) dragIcon->setVisible(false);
+            break;
+        case IAPAdapterM::TouchEventType::CANCEL:
+            // A scroll of the grid is no long press.
+            unschedule("item_down_long");
+            break;
+    }
+}
+
+void DesignCrownScene::longPress(Node* item) {
+    if (!dragIcon || !adapter) return;
+    const int index = adapter->getIndexByNode(item);
+    if (index < 1) return;  // no longer one of the grid's items
+    chosenItem = index;
+    dragStart = item->convertToWorldSpace(halfSize(item));
+    dragIcon->setVisible(true);
+    dragIcon->setScale(1.0f);
+    if (category == "decoration") {
+        dragIcon->setTexture(placedPicture("decoration", chosenItem, crownId, colorId));
+    } else if (category == "cushion") {
+        dragIcon->setTexture(placedPicture("cushion", chosenItem, crownId, colorId));
+        dragIcon->setScale(0.5f);
+    } else if (auto* icon = dynamic_cast<Sprite*>(item)) {
+        if (SpriteFrame* frame = icon->getSpriteFrame()) dragIcon->setSpriteFrame(frame);
+        dragIcon->setScale(category == "accessory" ? 1.5f : 1.25f);
+    }
+    dragIcon->setPosition(dragIcon->getParent()->convertToNodeSpace(dragStart));
+    showTipParticle(category);
+}
+
+void DesignCrownScene::showTipParticle(const std::string& name) {
+    const int n = static_cast<int>(targets.size());
+    if (n < 3) return;
+    Sprite* target = nullptr;
+    if (name == "center" && !targets[n - 3]->isVisible()) {
+        target = targets[n - 3];
+    } else if (name == "accessory") {
+        for (int i = 0; i < n - 3 && !target; ++i)
+            if (!targets[i]->isVisible()) target = targets[i];
+    } else if (name == "decoration" && !targets[n - 2]->isVisible()) {
+        target = targets[n - 2];
+    }
+    if (target) playParticle("particle/mini2_hint.plist", target->getPosition(), tiara, true);
+}
+
+void DesignCrownScene::dragIconTouch(MoveIconSprite::TouchEventType type) {
+    if (type != MoveIconSprite::TouchEventType::ENDED && type != MoveIconSprite::TouchEventType::CANCELED) return;
+    unschedule("item_down_long");
+    if (chosenItem < 1 || !dragIcon->isVisible()) return;
+    Node* cell = gridView ? gridView->getItemNode(chosenItem) : nullptr;
+    if (!cell) {
+        dragIcon->setVisible(false);
+        return;
+    }
+    const Vec2 home = dragIcon->getParent()->convertToNodeSpace(cell->convertToWorldSpace(halfSize(cell)));
+    dragIcon->runAction(Sequence::create(MoveTo::create(0.2, home), Hide::create()));
+}
+
+void DesignCrownScene::dropCall(int targetId, MoveIconSprite::RectEventType type) {
+    if (type != MoveIconSprite::RectEventType::END_IN || !dragIcon->isVisible()) return;
+    if (!acceptsDrop(category, targetId, static_cast<int>(targets.size()))) return;
+    place(chosenItem, targetId);
+    droppedThisPress = true;
+}
+
+void DesignCrownScene::itemClick(studio::GridView*, long index) {
+    if (droppedThisPress) {
+        // The release already placed the item by its drop.
+        droppedThisPress = false;
+        return;
+    }
+    const int n = static_cast<int>(targets.size());
+    const int places = n - 3;
+    if (n < 3) return;
+    int target = -1;
+    if (category == "center") {
+        target = n - 3;
+    } else if (category == "accessory") {
+        for (int i = 0; i < places && target < 0; ++i)
+            if (!targets[i]->isVisible()) target = i;
+        if (target < 0 && places > 0) {
+            ++accessoryCursor;
+            if (accessoryCursor >= places) accessoryCursor = 0;
+            target = accessoryCursor;
+        }
+    } else if (category == "decoration") {
+        target = n - 2;
+    } else if (category == "cushion") {
+        target = n - 1;
+    }
+    if (target >= 0) place(index, target);
+}
+
+void DesignCrownScene::place(long item, int targetIndex) {
+    if (targetIndex < 0 || targetIndex >= static_cast<int>(targets.size())) return;
+    Sprite* target = targets[targetIndex];
+    const bool cushion = targetIndex == static_cast<int>(targets.size()) - 1;
+    const std::string file = placedPicture(category, item, crownId, colorId);
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    if (!texture) {
+        log("DesignCrownScene: the placed picture \"%s\" cannot be made; nothing is placed", file.c_str());
+        return;
+    }
+    target->setVisible(true);
+    target->setTexture(texture);
+    if (dragIcon) dragIcon->setVisible(false);
+    target->stopAllActions();
+    if (!cushion) {
+        target->runAction(Sequence::create(ScaleTo::create(0.5, 1.25f), ScaleTo::create(0.5, 1.0f)));
+    } else {
+        GameHelper::getInstance()->lockScreen();
+        target->runAction(Sequence::create(
+            ScaleTo::create(0, 0), ScaleTo::create(0.5, 1.2f),
+            Spawn::create(ScaleTo::create(0.2, 1.0f), MoveBy::create(0.2, Vec2(15, 0))),
+            MoveBy::create(0.3, Vec2(-30, 0)), MoveBy::create(0.1, Vec2(15, 0)), CallFunc::create([this] {
+                GameHelper::getInstance()->unLockScreen();
+                tiara->runAction(EaseBackOut::create(JumpBy::create(0.2, Vec2::ZERO, 15, 1)));
+            })));
+    }
+    addParticle(kPutParticle, target->getPosition(), cushion ? static_cast<Node*>(gameLayer) : tiara, cushion ? 50 : 5);
+    if (adapter) adapter->setChoose(item);
+    CMAudioUtil::stopAllEffect();
+    CMAudioUtil::playEffect(kChime, false);
+}
+
+// --- the photo stage ---
+
+void DesignCrownScene::initPhotoLayer() {
+    // The crown picture, drawn at the texture's own origin whatever the design offset.
+    Sprite* crownSprite = nullptr;
+    if (RenderTexture* render = RenderTexture::create(400, 300)) {
+        render->begin();
+        tiara->setAnchorPoint(Vec2::ZERO);
+        tiara->setPosition(Vec2::ZERO);
+        tiara->visit();
+        render->end();
+        render->getTexture()->setAntiAliasTexParameters();
+        crownSprite = Sprite::createWithTexture(render->getTexture());
+        crownSprite->setFlippedY(true);
+        crownSprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+    }
+
+    const int m = GameData::getInstance()->getModelId();
+    const std::string file = format("studio/animation/crown/model_%d/Velloran_model%d.ExportJson", m, m);
+    Armature* model = nullptr;
+    auto* data = ArmatureDataManager::getInstance();
+    if (data->addArmatureFileInfo(file)) {
+        model = Armature::create(format("Velloran_model%d", m));
+        data->removeArmatureFileInfo(file);
+    }
+    if (model) {
+        model->setName("crown_model");
+        CMVisibleRect::setPosition(model, 320, 460);
+        addToContentLayer(model, 25);
+        model->setScale(0.8f);
+        model->getAnimation()->play("2");
+        model->getAnimation()->setMovementEventCallFunc(
+            [](Armature* a, MovementEventType kind, const std::string& name) {
+                if (kind == MovementEventType::COMPLETE && name == "2") a->getAnimation()->play("1");
+            });
+        Bone* bone = model->getBone("crown");
+        auto* display = bone ? dynamic_cast<Sprite*>(bone->getDisplayRenderNode()) : nullptr;
+        if (display && crownSprite) {
+            // The frame alone would show the picture upside down and with dark edges.
+            display->setSpriteFrame(crownSprite->getSpriteFrame());
+            display->setFlippedY(crownSprite->isFlippedY());
+            display->setBlendFunc(crownSprite->getBlendFunc());
+            model->refreshLayout();
+        } else {
+            log("DesignCrownScene: model %d has no crown bone showing a picture; she wears no crown", m);
+        }
+    } else {
+        log("DesignCrownScene: the model \"%s\" cannot be made; the photo stage goes on without her", file.c_str());
+    }
+
+    removeRootNode();
+    gridView = nullptr;
+    adapter = nullptr;
+    categoryBox = nullptr;
+    targets.clear();
+    if (dragIcon) {
+        dragIcon->removeFromParent();
+        dragIcon = nullptr;
+    }
+    gameLayer->removeFromParent();
+    gameLayer = nullptr;
+    tiara = tray = progressMarker = nullptr;
+    progressTimer = nullptr;
+    nextButton = nullptr;
+
+    if (buttonLayer) buttonLayer->setVisible(true);
+    if (auto* done = ui::Button::create("content/designcrown/mini2_btn_done.png")) {
+        done->setName("photo_btn_done");
+        CMVisibleRect::setPosition(done, 12, 137, studio::kBorderRight, studio::kBorderTop);
+        addToUILayer(done, 0);
+        done->addTouchEventListener([this](Ref* s, Widget::TouchEventType t) { onButtonClick(s, t); });
+    }
+    if (auto* camera = ui::Button::create("content/designcrown/mini2_btn_camare.png")) {
+        camera->setName("photo_btn_camare");
+        CMVisibleRect::setPosition(camera, 320, 15, studio::kBorderCenter, studio::kBorderBottom);
+        addToUILayer(camera, 0);
+        camera->addTouchEventListener([this](Ref* s, Widget::TouchEventType t) { onButtonClick(s, t); });
+    }
+    Sprite* bg = pictureOrEmpty("content/designcrown/minigame2_bg1.jpg");
+    CMVisibleRect::setPosition(bg, 320, 480);
+    addToContentLayer(bg, 0);
+    if (ParticleSystem* finish = ParticleSystem::create("particle/mini2_finish.plist")) {
+        finish->setName("particle/mini2_finish.plist");
+        finish->setDuration(-1);
+        finish->setAutoRemoveOnFinish(true);
+        addToUILayer(finish, 100);
+    }
+    initPhotoShowWidget();
+}
+
+void DesignCrownScene::initPhotoShowWidget() {
+    const char* const layout = "show_4.csb";
+    Widget* widget = ui::LayoutReader::loadNode(layout);
+    if (!widget) {
+        log("DesignCrownScene: the photo popup \"%s\" cannot be loaded; photos are saved without it", layout);
+        return;
+    }
+    showWidget = widget;
+    widget->setContentSize(Director::getInstance()->getVisibleSize());
+    widget->doLayout();
+    setClickForBtns(widget);
+    setClickForCheckBoxs(widget);
+    showTimeline = ui::LayoutReader::loadTimeline(layout);
+    if (showTimeline) widget->runAction(showTimeline);
+    addToUILayer(widget, 110);
+    widget->setVisible(false);
+    if (Node* mail = widget->findDescendantByName("btn_mail")) mail->setVisible(false);
+}
+
+void DesignCrownScene::onButtonClick(Ref* sender, Widget::TouchEventType type) {
+    auto* widget = dynamic_cast<Node*>(sender);
+    if (!touchEnded(type) || !widget) return;
+    const std::string& name = widget->getName();
+    if (name == "photo_btn_camare") {
+        auto* permissions = studio::RuntimePermissionManager::getInstance();
+        permissions->onPermissionGrantedResult = [this](int code, bool granted) {
+            onPermissionGrantedResult(code, granted);
+        };
+        askedPermission = true;
+        permissions->requestRuntimePermissions(2, 0x800000);
+    } else if (name == "photo_btn_done") {
+        studio::PopDialog::showInNode(
+            this, "text2",
+            [] {
+                studio::Analytics::sendEvent("minigame2End", "enterMap");
+                SceneEnterController::getInstance()->enterMapScene();
+            },
+            nullptr,
+            [] {
+                studio::Analytics::sendEvent("minigame2End", "replayMinigame2");
+                SceneEnterController::getInstance()->enterMini2Scene();
+            },
+            "popup_minigame1.csb");
+        CMAudioUtil::playEffect(kButtonSound, false);
+    } else {
+        // The photo popup's buttons; the popup exists only from the photo stage on.
+        if (showWidget) showWidget->setVisible(false);
+        CMAudioUtil::playEffect(kButtonSound, false);
+        studio::AdsManager::setVisiable(studio::kTypeBannerAds, true);
+    }
+}
+
+void DesignCrownScene::onPermissionGrantedResult(int requestCode, bool granted) {
+    if (requestCode != 2) return;
+    if (granted) {
+        // The capture runs on the scene's next action step.
+        runAction(Sequence::create(DelayTime::create(0), CallFunc::create([this] { saveImage(); })));
+        log("-------->anroid runtime permisson was granted,requestcode = %d", requestCode);
+    } else {
+        log("-------->anroid runtime permisson was not  granted,requestcode = %d", requestCode);
+    }
+}
+
+void DesignCrownScene::saveImage() {
+    if (!showWidget) {
+        GameHelper::getInstance()->takePhoto({getContentLayer()}, Director::getInstance()->getVisibleSize(), true,
+                                             nullptr);
+    } else {
+        showWidget->setVisible(true);
+        Node* panel = showWidget->findDescendantByName("show_Panel");
+        if (panel) panel->removeAllChildren();
+        GameHelper::getInstance()->takePhoto({getContentLayer()},
+                                             panel ? panel->getContentSize() : Director::getInstance()->getVisibleSize(),
+                                             true, panel);
+    }
+    CMAudioUtil::playEffect("sound/ui/button_camera.mp3", false);
+    studio::AdsManager::setVisiable(studio::kTypeBannerAds, false);
 }

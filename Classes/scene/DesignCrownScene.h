@@ -65,6 +65,38 @@ public:
 
     void initDecration();
     void leaveDecration();
+    void initGridView();
+    void initIconSprite();
+    void initAllResponsNode();
+    void addResponsNode(const std::string& image, eng::Vec2 position);
+    void showTipParticle(const std::string& category);
+    void changeGridData(const std::string& category);
+    std::vector<eng::Node*> getIconData(const std::string& category);
+    bool isIconLoaded(const std::string& category) const;
+    std::vector<eng::Node*> getIconDataInMap(const std::string& category) const;
+    std::vector<eng::Node*> loadIconData(const std::string& category);
+    static std::string getIconPath(const std::string& category);
+    void itemClick(studio::GridView* grid, long index);
+    void showGrid();
+    void hideGred();
+
+    void initPhotoLayer();
+    void initPhotoShowWidget();
+    void saveImage();
+    void onPermissionGrantedResult(int requestCode, bool granted);
+
+    // The decoration places of a crown (1 to 6) in its own space: accessory places in index
+    // order, then the centre and the decoration. Empty for another number.
+    struct Places {
+        std::vector<eng::Vec2> accessories;
+        eng::Vec2 centre;
+        eng::Vec2 decoration;
+    };
+    static Places placesOf(int crown);
+    // Whether an item of the category dropped on target i of n targets is taken there.
+    static bool acceptsDrop(const std::string& category, int i, int n);
+    // The picture a placed item k of the category shows, for the crown and colour.
+    static std::string placedPicture(const std::string& category, long k, int crown, int colour);
 
     // The crown popup's button i (0-based) in the box's own coordinates: crowns 1 to 3 below.
     static eng::Vec2 crownButtonPosition(int i);
@@ -84,6 +116,13 @@ public:
     studio::PopLayer* getIntroLayer() const { return introLayer; }
     UIButtonLayer* getButtonLayer() const { return buttonLayer; }
     studio::PopLayer* getCrownPopup() const { return crownPopup; }
+    const std::vector<eng::Sprite*>& getTargets() const { return targets; }
+    MoveIconSprite* getDragIcon() const { return dragIcon; }
+    studio::GridView* getGridView() const { return gridView; }
+    IAPAdapterM* getAdapter() const { return adapter; }
+    int getAccessoryCursor() const { return accessoryCursor; }
+    const std::string& getCategory() const { return category; }
+    eng::Node* getShowWidget() const { return showWidget; }
 
 private:
     void guideStart();
@@ -104,6 +143,13 @@ private:
     void setTiaraPicture(const std::string& file);
     void pulseNext();
     void showNext();
+    void addParticle(const std::string& file, eng::Vec2 position, eng::Node* parent, int depth);
+    void gridItemTouch(eng::Node* item, IAPAdapterM::TouchEventType type);
+    void longPress(eng::Node* item);
+    void dragIconTouch(MoveIconSprite::TouchEventType type);
+    void dropCall(int targetId, MoveIconSprite::RectEventType type);
+    void place(long item, int targetIndex);
+    eng::ui::CheckBox* categoryBoxNamed(const std::string& name);
 
     UIButtonLayer* buttonLayer = nullptr;
     bool showGuide = true;
@@ -139,4 +185,8 @@ private:
     eng::ui::Button* nextButton = nullptr;
     // A crown choice or a tray swap in progress takes no further press until it ends.
     bool busy = false;
+    // An item placed by a drop in this press; the grid's click of the same release places nothing.
+    bool droppedThisPress = false;
+    // The permission manager's result callback is this scene's until it leaves.
+    bool askedPermission = false;
 };

@@ -12,8 +12,8 @@ RuntimePermissionManager* RuntimePermissionManager::getInstance() {
 
 void RuntimePermissionManager::requestRuntimePermissions(int requestCode, int mask) {
     bool granted = HostBridge::get()->requestPermission(requestCode, mask);
-    HostBridge::later([this, requestCode, granted] {
-        eng::Trace::write("permission", {{"code", requestCode}, {"granted", granted}});
+    HostBridge::later([this, requestCode, mask, granted] {
+        eng::Trace::write("permission", {{"code", requestCode}, {"mask", mask}, {"granted", granted}});
         // The callback in force when the result arrives gets it.
         if (auto cb = onPermissionGrantedResult) cb(requestCode, granted);
     });

@@ -10,25 +10,11 @@ import os
 import sys
 
 from e2elib import FRAME, check, finish, near, of, run_game
-from tiara import (BUTTON, CHIME, Script, child, dumps_by_label, effects, find_all, locked, named, road_to_door,
-                   shown)
+from tiara import (BUTTON, CHIME, FRAMES, Script, child, colour, dumps_by_label, effects, find_all, locked, named,
+                   open_crown, rub, shown)
 
 CROWN = 4
 GOLD = 2
-# By frame: the design offset in y, the drags that bring the tiara door into view, the door.
-FRAMES = {
-    "640x960": (0, 8, (198, 296)),
-    "640x1136": (88, 9, (444, 350)),
-}
-# By cleaning stage: the tool's name and rest point on the tray (the tray's space is the screen's),
-# where its centre goes so that its judge point stands inside the crown, and its response count.
-TOOLS = {
-    2: ("drill", (300, 135), (330, 480), 40),
-    3: ("towel_s", (300, 135), (300, 480), 20),
-    4: ("polish_brush_u", (300, 135), (300, 440), 20),
-}
-
-
 def pic(node):
     return node.get("file") if node else None
 
@@ -37,51 +23,14 @@ def crown_pic(step):
     return f"content/designcrown/tiara/{CROWN}/{step}.png"
 
 
-def rub(s, stage, touches, label):
-    """Drags the stage's tool into the crown and wiggles it there; `touches` lists, per touch, how
-    many moves inside the crown it makes. A dump follows every response (0.6 s later, the finger
-    held still), labelled (label, k)."""
-    name, rest, inside, count = TOOLS[stage]
-    x, y = inside[0], inside[1] + s.dy
-    moves = 0
-    for n in touches:
-        s.add(f"down {rest[0]} {rest[1]}")
-        for i in range(n):
-            s.add(f"move {x + (2 if i % 2 else 0)} {y}")
-            moves += 1
-            if moves % (count + 1) == 0:
-                k = moves // (count + 1)
-                s.add("wait 0.6")
-                s.dump((label, k))
-                if k in (2, 5):
-                    s.add(f"screenshot stage{stage}-{'mid' if k == 2 else 'end'}")
-        s.add(f"up {x} {y}")
-        s.add("wait 0.4")
-
-
 def build(frame):
-    dy, drags, door = FRAMES[frame]
-    s = Script(dy)
-    road_to_door(s, drags, door)
-    s.add("wait 7.3")
-    s.dump("guide")
-    s.add("screenshot guide")
-    s.add(f"tap 320 {100 + dy}")
-    s.add("wait 2.7")
-    s.dump("light")
-    s.add("tap-node light")
-    s.add("wait 0.3")
-    s.dump("popup")
-    s.add("screenshot crown-popup")
-    s.add(f"tap-node crown_{CROWN}")
-    s.dump("chosen")
-    s.add("wait 1.6")
-    s.dump("stage1")
+    s = Script(FRAMES[frame][0])
+    open_crown(s, frame, CROWN)
+    dy = s.dy
     s.add("screenshot stage1-start")
 
     # The gold brush: its judge point enters the crown at the last move.
-    s.add("down 450 135", f"move 430 {200 + dy}", f"move 410 {300 + dy}", f"move 400 {420 + dy}")
-    s.add(f"up 400 {420 + dy}")
+    colour(s, GOLD)
     s.add("wait 0.5")
     s.dump("sweep-start")
     s.add("wait 0.7")
@@ -275,7 +224,8 @@ def check_run(frame, lines, d, shots):
     s5 = d["stage5"]["tree"]
     t = named(s5, "tiara")
     nxt = named(s5, "game_btn_next")
-    check(pic(t) == crown_pic(f"{GOLD}_6") and not t["children"], f"{what}: stage 5 shows the polished crown alone: {pic(t)}")
+    check(pic(t) == crown_pic(f"{GOLD}_6") and not any(shown(k) for k in t["children"]),
+          f"{what}: stage 5 shows the polished crown alone: {pic(t)}")
     check(not shown(named(s5, "tray")) and not named(s5, "tray")["children"] and not shown(named(s5, "progress_bg")),
           f"{what}: stage 5 hides the tray and the bar")
     check(shown(nxt) and nxt["scale"] == [1.0, 1.0], f"{what}: next at once and still in stage 5")

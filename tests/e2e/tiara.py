@@ -10,6 +10,22 @@ BUTTON = "sound/ui/button_common2.mp3"
 LOCK_TAG = 110101
 
 
+# By frame: the design offset in y, the drags that bring the tiara door into view, the door.
+FRAMES = {
+    "640x960": (0, 8, (198, 296)),
+    "640x1136": (88, 9, (444, 350)),
+}
+# By cleaning stage: the tool's name and rest point on the tray (the tray's space is the screen's),
+# where its centre goes so that its judge point stands inside the crown, and its response count.
+TOOLS = {
+    2: ("drill", (300, 135), (330, 480), 40),
+    3: ("towel_s", (300, 135), (300, 480), 20),
+    4: ("polish_brush_u", (300, 135), (300, 440), 20),
+}
+
+
+
+
 class Script:
     """Script lines with named dumps: `labels[i]` names the i-th dump of the run."""
 
@@ -82,3 +98,56 @@ def effects(lines, file=None, after=None, before=None):
 
 def shown(node):
     return node is not None and node["visible"]
+
+
+def rub(s, stage, touches, label, shots=True):
+    """Drags the stage's tool into the crown and wiggles it there; `touches` lists, per touch, how
+    many moves inside the crown it makes. A dump follows every response (0.6 s later, the finger
+    held still), labelled (label, k)."""
+    name, rest, inside, count = TOOLS[stage]
+    x, y = inside[0], inside[1] + s.dy
+    moves = 0
+    for n in touches:
+        s.add(f"down {rest[0]} {rest[1]}")
+        for i in range(n):
+            s.add(f"move {x + (2 if i % 2 else 0)} {y}")
+            moves += 1
+            if moves % (count + 1) == 0:
+                k = moves // (count + 1)
+                s.add("wait 0.6")
+                s.dump((label, k))
+                if shots and k in (2, 5):
+                    s.add(f"screenshot stage{stage}-{'mid' if k == 2 else 'end'}")
+        s.add(f"up {x} {y}")
+        s.add("wait 0.4")
+
+
+def open_crown(s, frame, crown):
+    """From the launch to stage 1 with the crown: the road, the guide sent away, the light, the
+    crown released (dumps "guide", "light", "popup", "chosen", "stage1")."""
+    dy, drags, door = FRAMES[frame]
+    road_to_door(s, drags, door)
+    s.add("wait 7.3")
+    s.dump("guide")
+    s.add("screenshot guide")
+    s.add(f"tap 320 {100 + dy}")
+    s.add("wait 2.7")
+    s.dump("light")
+    s.add("tap-node light")
+    s.add("wait 0.3")
+    s.dump("popup")
+    s.add("screenshot crown-popup")
+    s.add(f"tap-node crown_{crown}")
+    s.dump("chosen")
+    s.add("wait 1.6")
+    s.dump("stage1")
+
+
+def colour(s, brush):
+    """Drags brush 1 (silver) or 2 (gold) until its judge point enters the crown (at the last move),
+    and lets go."""
+    x0, x1 = (170, 250) if brush == 1 else (450, 400)
+    s.add(f"down {x0} 135")
+    for f, y in ((0.4, 200), (0.8, 300), (1.0, 420)):
+        s.add(f"move {round(x0 + (x1 - x0) * f)} {y + s.dy}")
+    s.add(f"up {x1} {420 + s.dy}")

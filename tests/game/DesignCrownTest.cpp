@@ -1,6 +1,11 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "common/GameData.h"
 #include "common/GameHelper.h"
+#include "bridge/RuntimePermissionManager.h"
+#include "grid/GridView.h"
 #include "common/UIButtonLayer.h"
 #include "director/Director.h"
 #include "node/Layer.h"
@@ -69,6 +74,50 @@ protected:
         move(from + (to - from) * 0.5f);
         move(to);
         up(to);
+    }
+    // Works the stages from the colour on until `target` (a cleaning stage or the decoration) is
+    // shown, each step to its end, with the silver brush.
+    void toStage(DesignCrownScene* crown, int target) {
+        const Vec2 inside = crown->getTiara()->convertToWorldSpace(Vec2(180, 130));
+        dragTool(crown->getTray()->getChildByName("brush_1"), inside);
+        seconds(3.0);
+        for (int stage = DesignCrownScene::kDrill; stage <= target; ++stage) {
+            Node* next = crown->getGameLayer()->getChildByName("game_btn_next");
+            ASSERT_TRUE(next->isVisible()) << stage;
+            tap(centre(next));
+            seconds(0.4);
+            ASSERT_EQ(crown->getStage(), stage);
+            if (stage == target) return;
+            Node* tool = nullptr;
+            for (Node* n : crown->getTray()->getChildren())
+                if (!n->getName().empty() && n->getName() != "hand") tool = n;
+            ASSERT_NE(tool, nullptr);
+            down(centre(tool));
+            Vec2 at = inside;
+            move(at);
+            for (int i = 0; i < 5 * 41 + 5; ++i) {
+                at.x += (i % 2) ? 2 : -2;
+                move(at);
+            }
+            up(at);
+            seconds(0.4);
+        }
+    }
+    // Stage `stage` (decoration or photo) with crown n, each step before it worked to its end.
+    DesignCrownScene* openAt(int n, int stage) {
+        DesignCrownScene* crown = openAtStage1(n);
+        if (!crown) return nullptr;
+        toStage(crown, DesignCrownScene::kDecoration);
+        if (stage == DesignCrownScene::kPhoto) {
+            tap(centre(crown->getGameLayer()->getChildByName("game_btn_next")));
+            seconds(0.2);
+        }
+        return crown->getStage() == stage ? crown : nullptr;
+    }
+    Node* cell(DesignCrownScene* crown, long index) { return crown->getGridView()->getItemNode(index); }
+    void chooseCategory(DesignCrownScene* crown, const std::string& name) {
+        tap(centre(crown->findDescendantByName(name)));
+        seconds(0.6);
     }
     int count(const std::string& kind, const std::string& needle) const {
         int n = 0;
@@ -169,31 +218,7 @@ TEST_F(DesignCrownTest, EachColourSweepAddsALayerAndSetsTheColourAnew) {
 TEST_F(DesignCrownTest, OneUnlockOpensTheScreenWhileThePolishingHopStillRuns) {
     DesignCrownScene* crown = openAtStage1(2);
     ASSERT_NE(crown, nullptr);
-    const Vec2 inside = crown->getTiara()->convertToWorldSpace(Vec2(180, 130));
-    dragTool(crown->getTray()->getChildByName("brush_1"), inside);
-    seconds(3.0);
-    // Through the drill and the towel pages, each worked to its end: next shows only then.
-    for (int stage = DesignCrownScene::kDrill; stage <= DesignCrownScene::kPolish; ++stage) {
-        Node* next = crown->getGameLayer()->getChildByName("game_btn_next");
-        ASSERT_TRUE(next->isVisible()) << stage;
-        tap(centre(next));
-        seconds(0.4);
-        ASSERT_EQ(crown->getStage(), stage);
-        if (stage == DesignCrownScene::kPolish) break;
-        Node* tool = nullptr;
-        for (Node* n : crown->getTray()->getChildren())
-            if (!n->getName().empty() && n->getName() != "hand") tool = n;
-        ASSERT_NE(tool, nullptr);
-        down(centre(tool));
-        Vec2 at = inside;
-        move(at);
-        for (int i = 0; i < 5 * 41 + 5; ++i) {
-            at.x += (i % 2) ? 2 : -2;
-            move(at);
-        }
-        up(at);
-        seconds(0.4);
-    }
+    toStage(crown, DesignCrownScene::kPolish);
     Node* brush = crown->getTray()->getChildByName("polish_brush_u");
     ASSERT_NE(brush, nullptr);
     const float rest = brush->getPositionY();
@@ -204,6 +229,145 @@ TEST_F(DesignCrownTest, OneUnlockOpensTheScreenWhileThePolishingHopStillRuns) {
     seconds(0.3);
     EXPECT_FLOAT_EQ(brush->getPositionY(), rest);
     EXPECT_FALSE(locked());
+}
+
+TEST_F(DesignCrownTest, EachCategoryLandsOnItsOwnTargetsOnly) {
+    const int n = 7;  // four accessory places, the centre, the decoration, the cushion
+    struct Case {
+        const char* category;
+        std::vector<int> accepted;
+    };
+    const Case cases[] = {
+        {"center", {4}}, {"accessory", {0, 1, 2, 3}}, {"decoration", {5}}, {"cushion", {6}}, {"", {}}};
+    for (const Case& c : cases)
+        for (int i = -1; i <= n; ++i) {
+            const bool want = std::find(c.accepted.begin(), c.accepted.end(), i) != c.accepted.end();
+            EXPECT_EQ(DesignCrownScene::acceptsDrop(c.category, i, n), want) << c.category << " on " << i;
+        }
+}
+
+TEST_F(DesignCrownTest, PlacedPicturesFollowTheirCategorysPattern) {
+    struct Case {
+        const char* category;
+        long item;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"center", 3, "content/designcrown/center/3_2.png"},
+        {"accessory", 5, "content/designcrown/accessory/5_2.png"},
+        {"decoration", 4, "content/designcrown/decoration/6_4.png"},
+        {"cushion", 2, "content/designcrown/cushion/2.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DesignCrownScene::placedPicture(c.category, c.item, 6, 2), c.file);
+}
+
+// The target a drop names is the first rectangle that holds the icon: a decoration released over
+// an accessory place is refused, over another part of the crown it is placed.
+TEST_F(DesignCrownTest, ADecorationOverAnAccessoryPlaceIsRefused) {
+    DesignCrownScene* crown = openAt(4, DesignCrownScene::kDecoration);
+    ASSERT_NE(crown, nullptr);
+    chooseCategory(crown, "decoration");
+    const auto& targets = crown->getTargets();
+    ASSERT_EQ(targets.size(), 7u);
+    struct Drop {
+        Vec2 atOnCrown;
+        bool placed;
+    };
+    const Drop drops[] = {{{69, 42}, false}, {{20, 240}, true}};
+    for (const Drop& drop : drops) {
+        Node* item = cell(crown, 2);
+        const Vec2 from = centre(item);
+        const Vec2 to = crown->getTiara()->convertToWorldSpace(drop.atOnCrown);
+        down(from);
+        seconds(0.3);
+        ASSERT_TRUE(crown->getDragIcon()->isVisible());
+        move(to);
+        move(to + Vec2(1, 0));  // the icon stands where the finger was one move before
+        up(to + Vec2(1, 0));
+        EXPECT_EQ(targets[5]->isVisible(), drop.placed) << drop.atOnCrown.x;
+        EXPECT_FALSE(targets[0]->isVisible());
+        seconds(0.5);
+    }
+}
+
+TEST_F(DesignCrownTest, AGridScrollOrAChangedGridLiftsNothing) {
+    DesignCrownScene* crown = openAt(1, DesignCrownScene::kDecoration);
+    ASSERT_NE(crown, nullptr);
+    chooseCategory(crown, "accessory");
+    // A scroll: the finger travels along the grid before the long press is due.
+    const Vec2 from = centre(cell(crown, 2));
+    down(from);
+    move(from + Vec2(-8, 0));
+    move(from + Vec2(-20, 0));
+    seconds(0.4);
+    EXPECT_FALSE(crown->getDragIcon()->isVisible());
+    up(from + Vec2(-20, 0));
+    seconds(0.3);
+
+    // Another finger changes the category while the first one waits: its cell is gone.
+    auto* director = Director::getInstance();
+    const Vec2 item = centre(cell(crown, 3));
+    director->queueTouch(Director::TouchPhase::Began, item, 1);
+    frames(1);
+    const Vec2 box = centre(crown->findDescendantByName("center"));
+    director->queueTouch(Director::TouchPhase::Began, box, 2);
+    frames(1);
+    director->queueTouch(Director::TouchPhase::Ended, box, 2);
+    frames(1);
+    seconds(0.3);
+    EXPECT_EQ(crown->getCategory(), "center");
+    EXPECT_FALSE(crown->getDragIcon()->isVisible());
+    director->queueTouch(Director::TouchPhase::Ended, item, 1);
+    frames(1);
+}
+
+// A long press released without a move over a place that covers its own grid cell is a drop and
+// a click at once: the item goes to that place only.
+TEST_F(DesignCrownTest, AReleaseThatIsADropAndAClickPlacesOnce) {
+    DesignCrownScene* crown = openAt(3, DesignCrownScene::kDecoration);
+    ASSERT_NE(crown, nullptr);
+    chooseCategory(crown, "accessory");
+    // Place 0 moved over the first cell, and its rectangle taken there again.
+    const auto& targets = crown->getTargets();
+    const Vec2 at = centre(cell(crown, 1));
+    Node* place = targets[0];
+    place->setPosition(place->getParent()->convertToNodeSpace(at));
+    MoveIconSprite* icon = crown->getDragIcon();
+    icon->removeAllRect();
+    for (Node* t : targets) icon->addResponseRectByNode(t == targets[targets.size() - 2] ? crown->getTiara() : t);
+
+    down(at);
+    seconds(0.3);
+    ASSERT_TRUE(icon->isVisible());
+    up(at);
+    seconds(1.2);
+    EXPECT_TRUE(targets[0]->isVisible());
+    for (size_t i = 1; i < targets.size() - 1; ++i) EXPECT_FALSE(targets[i]->isVisible()) << i;
+}
+
+// A device may answer long after the request; by then the scene that asked may be gone.
+TEST_F(DesignCrownTest, APermissionResultAfterTheSceneHasLeftNeverReachesIt) {
+    DesignCrownScene* crown = openAt(2, DesignCrownScene::kPhoto);
+    ASSERT_NE(crown, nullptr);
+    tap(centre(crown->findDescendantByName("photo_btn_camare")));
+    frames(2);
+    EXPECT_EQ(countLogged("-------->anroid runtime permisson was granted,requestcode = 2"), 1);
+    auto& result = studio::RuntimePermissionManager::getInstance()->onPermissionGrantedResult;
+    EXPECT_TRUE(static_cast<bool>(result));
+    Director::getInstance()->replaceScene(Scene::create());
+    frames(2);
+    EXPECT_FALSE(static_cast<bool>(result));
+}
+
+TEST_F(DesignCrownTest, AMissingModelLeavesThePhotoStageStanding) {
+    GameData::getInstance()->setModelId(0);
+    DesignCrownScene* crown = openAt(5, DesignCrownScene::kPhoto);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_EQ(countLogged("cannot be made; the photo stage goes on"), 1);
+    EXPECT_NE(crown->findDescendantByName("photo_btn_done"), nullptr);
+    EXPECT_NE(crown->findDescendantByName("photo_btn_camare"), nullptr);
+    EXPECT_EQ(crown->getGameLayer(), nullptr);
+    GameData::getInstance()->setModelId(1);
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ TEST_F(BridgeTest, PermissionResultsReachTheCallbackInForce) {
         auto lines = traced("permission");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]["code"], c.code);
+        EXPECT_EQ(lines[0]["mask"], 0x800000);
         EXPECT_EQ(lines[0]["granted"], c.granted);
     }
 }
@@ -243,7 +244,7 @@ TEST_F(BridgeTest, EveryCallIsTracedWithItsFields) {
         {"alert", {{"text"}}},
         {"album", {{"album", "file", "w", "h", "ok"}}},
         {"mail", {{"subject", "file", "attachment"}}},
-        {"permission", {{"code", "granted"}}},
+        {"permission", {{"code", "mask", "granted"}}},
     };
     for (const auto& [kind, shapes] : expected) {
         auto lines = traced(kind);
