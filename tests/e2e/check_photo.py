@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The photo scene as a player reaches it through the street map's photo door: backgrounds,
-friends, dragging with the pull-back, particles, the permission, the album, the popup, the mail
-and the route on; then a refused permission, failing album saves and a taller screen.
+"""The photo scene as a player reaches it from the dress-up next button and through the street
+map's photo door: backgrounds, friends, dragging with the pull-back, particles, the permission,
+the album, the popup, the mail and the route on; then a refused permission, failing album saves
+and a taller screen.
 
     check_photo.py EXE SCRIPTDIR WORKDIR
 """
@@ -102,123 +103,128 @@ def png_size_and_type(data):
 
 # --- the full run ---
 
-def stage_checks(lines, shots, data):
+def stage_checks(name, lines, shots, data, worn):
+    """`worn`: clothing bone -> the picture it shows (every other clothing bone shows none)."""
     ds = dumps(lines)
-    if not check(len(ds) == 10, f"stage: {len(ds)} dumps, not 10"):
+    if not check(len(ds) == 10, f"{name}: {len(ds)} dumps, not 10"):
         return
     entered = of(lines, "scene", event="enter", name="PhotoScene")
     finished = of(lines, "scene", event="enter-finished", name="PhotoScene")
-    check(entered and finished, "stage: the photo scene neither entered nor finished its entry")
+    check(entered and finished, f"{name}: the photo scene neither entered nor finished its entry")
     if not (entered and finished):
         return
     t0 = finished[0]["t"]
     music = [l for l in of(lines, "audio", op="music") if l["t"] <= entered[0]["t"]]
-    check(music and music[-1]["file"] == "sound/bg/home_bgm.mp3", "stage: the home music does not play on entry")
+    check(music and music[-1]["file"] == "sound/bg/home_bgm.mp3", f"{name}: the home music does not play on entry")
     check(of(lines, "analytics", op="screen", name="quellan_core_photo") and
           near(first(lines, "analytics", op="screen", name="quellan_core_photo"), t0, FRAME),
-          "stage: the screen name is not sent as the entry finishes")
+          f"{name}: the screen name is not sent as the entry finishes")
     check(near(first(lines, "audio", op="effect", file="sound/model/show/photo_start.mp3"), t0, FRAME),
-          "stage: no start line as the entry finishes")
+          f"{name}: no start line as the entry finishes")
 
     # The stage as built from the home scene's choice alone: base pictures, no clothes.
     arm = armature(ds[0])
-    if check(arm is not None, "stage: no model on the stage"):
+    if check(arm is not None, f"{name}: no model on the stage"):
         check(arm["position"] == [400.5, 410.5] and arm["scale"] == [0.9, 0.9] and arm["z"] == 51,
-              f"stage: the model stands at {arm['position']} scale {arm['scale']} z {arm['z']}")
+              f"{name}: the model stands at {arm['position']} scale {arm['scale']} z {arm['z']}")
         for bone in CLOTHING:
             b, _ = find(arm, name=bone)
-            check(b and b.get("display") == -1 and bone_display(arm, bone) is None,
-                  f"stage: clothing bone {bone} shows a picture")
+            shown = bone_display(arm, bone)
+            if bone in worn:
+                check(b and b.get("display") == 0 and shown and shown.get("file") == worn[bone],
+                      f"{name}: {bone} shows {shown and shown.get('file')}, not {worn[bone]}")
+            else:
+                check(b and b.get("display") == -1 and shown is None, f"{name}: clothing bone {bone} shows a picture")
         shadow = bone_display(arm, "eye_shadow")
-        check(shadow is not None and shadow["opacity"] == 0, f"stage: the eye shadow is not transparent: {shadow}")
+        check(shadow is not None and shadow["opacity"] == 0, f"{name}: the eye shadow is not transparent: {shadow}")
         model = bone_display(arm, "f_model")
         check(model and model.get("file") == "studio/animation/dress/model2/model.png",
-              f"stage: f_model shows {model and model.get('file')}")
+              f"{name}: f_model shows {model and model.get('file')}")
         hair = bone_display(arm, "hair_1")
-        check(hair and hair.get("file") == "content/makeup/hair/2.png", f"stage: hair_1 shows {hair and hair.get('file')}")
+        check(hair and hair.get("file") == "content/makeup/hair/2.png", f"{name}: hair_1 shows {hair and hair.get('file')}")
 
     # Background 3 with its music; friend 2 with the chime and her line.
-    check(of(lines, "audio", op="music", file="sound/bg/photo_bg3.mp3"), "stage: no background 3 music")
+    check(of(lines, "audio", op="music", file="sound/bg/photo_bg3.mp3"), f"{name}: no background 3 music")
     bg = named(ds[1], "show_2")
-    check(bg is not None and not bg["visible"], "stage: the background chooser is still shown")
+    check(bg is not None and not bg["visible"], f"{name}: the background chooser is still shown")
     bgvoice = of(lines, "audio", op="effect", file="sound/model/photo/photo_background.mp3")
     friend = of(lines, "audio", op="effect", file="sound/model/photo/photo_character2.mp3")
     chime = [l for l in of(lines, "audio", op="effect", file="sound/ui/magic.mp3") if friend and l["t"] == friend[0]["t"]]
     check(bgvoice and friend and chime and lines.index(chime[-1]) < lines.index(friend[0]),
-          "stage: the background line, or the friend's chime and then her line 2, are missing")
+          f"{name}: the background line, or the friend's chime and then her line 2, are missing")
 
     # Drags: the model and the friend follow the finger; dropped past the bottom edge, the model
     # comes back to 350 points below it; fetched up by her head she follows again.
     positions = [armature(d)["position"] if armature(d) else [0, 0] for d in ds[1:4]]
     check(all(near(p[0], q[0], 0.01) and near(p[1], q[1], 0.01)
               for p, q in zip(positions, [(300.5, 410.5), (300.5, -350), (350.5, 245)])),
-          f"stage: the model stands at {positions}, not dragged, pulled back and fetched")
+          f"{name}: the model stands at {positions}, not dragged, pulled back and fetched")
     friend_sprite, _ = find(content_layer(ds[1]) or {"children": []}, cls="CGSprite")
     check(friend_sprite and friend_sprite["position"] == [200.0, 464.0],
-          f"stage: the friend is at {friend_sprite and friend_sprite['position']}, not dragged to (200, 464)")
+          f"{name}: the friend is at {friend_sprite and friend_sprite['position']}, not dragged to (200, 464)")
     later_friend, _ = find(content_layer(ds[4]) or {"children": []}, cls="CGSprite")
-    check(later_friend and not particles_in(later_friend), "stage: the friend's ended sparkles are still there")
+    check(later_friend and not particles_in(later_friend), f"{name}: the friend's ended sparkles are still there")
 
     # Particles: 1 and 3 on, 1 off: one endless particle at depth 32767; a voice line for each
     # one added, the second stopping the first, none for the removal.
     effects = [p for p in particles_in(content_layer(ds[4])) if p["z"] == 32767]
-    check(len(effects) == 1, f"stage: {len(effects)} particles on the stage, not 1")
+    check(len(effects) == 1, f"{name}: {len(effects)} particles on the stage, not 1")
     voices = [l for l in of(lines, "audio", op="effect") if "photo_particle_" in l["file"]]
     check(len(voices) == 2 and all(v["file"] in [f"sound/model/show/photo_particle_bad{i}.mp3" for i in (1, 2, 3)]
-                                   for v in voices), f"stage: particle lines {[v['file'] for v in voices]}")
+                                   for v in voices), f"{name}: particle lines {[v['file'] for v in voices]}")
     if len(voices) == 2:
-        check(of(lines, "audio", op="stop-effect", id=voices[0]["id"]), "stage: the second line does not stop the first")
+        check(of(lines, "audio", op="stop-effect", id=voices[0]["id"]), f"{name}: the second line does not stop the first")
 
     # The photo: permission asked and granted, saved, confirmed, shown.
     cam = of(lines, "audio", op="effect", file="sound/ui/button_camera.mp3")
-    if not check(cam, "stage: no camera sound"):
+    if not check(cam, f"{name}: no camera sound"):
         return
     tc = cam[0]["t"]
     perm = after(lines, "permission", tc)
-    check(perm and perm[0]["code"] == 1 and perm[0]["granted"] is True, f"stage: permission {perm[:1]}")
-    check(after(lines, "log", tc, text=GRANTED), "stage: no granted log line")
-    check(after(lines, "audio", tc, op="effect", file="sound/model/show/photo_takephoto.mp3"), "stage: no shutter sound")
+    check(perm and perm[0]["code"] == 1 and perm[0]["granted"] is True, f"{name}: permission {perm[:1]}")
+    check(after(lines, "log", tc, text=GRANTED), f"{name}: no granted log line")
+    check(after(lines, "audio", tc, op="effect", file="sound/model/show/photo_takephoto.mp3"), f"{name}: no shutter sound")
     albums = after(lines, "album", tc)
     check(len(albums) == 1 and albums[0]["ok"] and albums[0]["album"] == "Glimmerholt" and
-          (albums[0]["w"], albums[0]["h"]) == PANEL, f"stage: album lines {albums}")
-    check(after(lines, "alert", tc, text="Save Successfully!"), "stage: no \"Save Successfully!\"")
+          (albums[0]["w"], albums[0]["h"]) == PANEL, f"{name}: album lines {albums}")
+    check(after(lines, "alert", tc, text="Save Successfully!"), f"{name}: no \"Save Successfully!\"")
     popup = named(ds[5], "show_4")
-    check(popup and popup["visible"], "stage: the photo popup is not shown")
+    check(popup and popup["visible"], f"{name}: the photo popup is not shown")
     panel = named(ds[5], "show_Panel")
     shown = [c for c in panel["children"] if c["name"] == "RenderSprite"] if panel else []
-    check(len(shown) == 1 and shown[0]["size"] == list(map(float, PANEL)), f"stage: the popup's photo {shown}")
+    check(len(shown) == 1 and shown[0]["size"] == list(map(float, PANEL)), f"{name}: the popup's photo {shown}")
     if albums and albums[0]["ok"]:
         probe_album(os.path.join(data, "album", "Glimmerholt", albums[0]["file"]), os.path.join(shots, "photo-stage.png"))
 
     # The mail: the popup's area as an RGB PNG, attached to a message the standard parser reads.
     mails = of(lines, "mail")
-    if check(len(mails) == 1, f"stage: {len(mails)} mails"):
+    if check(len(mails) == 1, f"{name}: {len(mails)} mails"):
         m = mails[0]
         path = os.path.join(data, "storage", "Glimmerholt.png")
-        check(m["subject"] == "The Orvessa Diary" and m["attachment"] == path, f"stage: mail line {m}")
+        check(m["subject"] == "The Orvessa Diary" and m["attachment"] == path, f"{name}: mail line {m}")
         check_mail(os.path.join(data, "outbox", m["file"]), path, AREA)
     mail_btn = named(ds[6], "btn_mail")
-    check(mail_btn and mail_btn["visible"], "stage: the mail button is not back after the mail")
+    check(mail_btn and mail_btn["visible"], f"{name}: the mail button is not back after the mail")
 
     # Closing: hidden 0.3 s after the press, the banner back with it.
     close = of(lines, "audio", op="effect", file="sound/ui/button_common2.mp3")
     popup = named(ds[7], "show_4")
-    check(popup and not popup["visible"], "stage: the popup is still shown after closing")
+    check(popup and not popup["visible"], f"{name}: the popup is still shown after closing")
     banner = [l for l in of(lines, "ads", op="banner", visible=True) if l["t"] > tc]
     check(banner and close and near(banner[0]["t"] - close[-1]["t"], 0.3, 2 * FRAME),
-          "stage: the banner does not come back 0.3 s after the popup's close")
+          f"{name}: the banner does not come back 0.3 s after the popup's close")
 
     # Next: the hidden-object minigame through the general loading screen.
     nxt = of(lines, "audio", op="effect", file="sound/ui/button_next.mp3")
-    if check(nxt, "stage: no next sound"):
+    if check(nxt, f"{name}: no next sound"):
         routes = [l for l in of(lines, "scene", event="init", name="LoadingScene") if l["t"] >= nxt[0]["t"]]
-        check(routes and near(routes[0]["t"], nxt[0]["t"], FRAME), "stage: next starts no route")
-        check(after(lines, "scene", nxt[0]["t"], event="init", name="HIDDScene"), "stage: next does not lead to the minigame")
+        check(routes and near(routes[0]["t"], nxt[0]["t"], FRAME), f"{name}: next starts no route")
+        check(after(lines, "scene", nxt[0]["t"], event="init", name="HIDDScene"), f"{name}: next does not lead to the minigame")
         layer, _ = find(ds[8], cls="LoadingLayer")
         pictures = [n.get("file") for n, _ in nodes(layer)] if layer else []
-        check(layer is not None, "stage: no loading layer 1.5 s after next")
+        check(layer is not None, f"{name}: no loading layer 1.5 s after next")
         check([p for p in pictures if p and "loading_" in p] == ["content/bg/loading/loading_general.jpg"] * 2,
-              f"stage: the loading layer shows {pictures}, not the general screen")
+              f"{name}: the loading layer shows {pictures}, not the general screen")
 
 
 def first(lines, kind, **fields):
@@ -307,10 +313,16 @@ def tall_checks(lines, data):
 
 def main():
     exe, scripts, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    # From the dress-up scene's next button, with the model she dressed; and through the map's
+    # photo door straight after the home scene, with one built from the model number alone.
+    for name, entry, worn in (("dress", "photo_dress.script", {"headwear_1": "content/makeup/headwear/2_1.png"}),
+                              ("stage", "photo_door.script", {})):
+        shots = os.path.join(work, name + "-shots")
+        _, _, lines = run_game(exe, work, name, script(scripts, "map_road.script", entry, "photo_stage.script"),
+                               ["--screenshots", shots])
+        stage_checks(name, lines, shots, os.path.join(work, name + "-data"), worn)
+
     full = script(scripts, "map_road.script", "photo_door.script", "photo_stage.script")
-    shots = os.path.join(work, "stage-shots")
-    _, _, lines = run_game(exe, work, "stage", full, ["--screenshots", shots])
-    stage_checks(lines, shots, os.path.join(work, "stage-data"))
 
     tall = os.path.join(work, "tall-shots")
     _, _, lines = run_game(exe, work, "tall", taller(full, 88), ["--screenshots", tall, "--frame", "640x1136"])
