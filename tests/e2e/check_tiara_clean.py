@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The tiara minigame from the street map's door: the guide, the crown popup, crown 4, the colour
+"""The tiara minigame from the street map's door (and from the hidden-object minigame's end
+dialog): the guide, the crown popup, crown 4, the colour
 sweep with the gold brush and the drill, towel and polish steps by dragging each tool over the
 crown, a back press doubled during the tray swap, forward again, the decoration stage and back.
 Checked on the trace, the dumps and the screenshots, on 640x960 and on 640x1136.
@@ -10,8 +11,9 @@ import os
 import sys
 
 from e2elib import FRAME, check, finish, near, of, run_game
-from tiara import (BUTTON, CHIME, FRAMES, Script, child, colour, dumps_by_label, effects, find_all, locked, named,
-                   open_crown, rub, shown)
+import check_hidd
+from tiara import (BUTTON, CHIME, FRAMES, HERE, Script, child, colour, dumps_by_label, effects, find_all, introduction,
+                   locked, named, open_crown, rub, shown)
 
 CROWN = 4
 GOLD = 2
@@ -26,7 +28,27 @@ def crown_pic(step):
 def build(frame):
     s = Script(FRAMES[frame][0])
     open_crown(s, frame, CROWN)
-    dy = s.dy
+    cleaning(s)
+    return s
+
+
+def build_from_hidden_object(probe):
+    """The hidden-object minigame played to its end dialog (its own checker's script, without its
+    dumps and screenshots), the dialog's tiara choice, then the tiara minigame as from the door."""
+    s = Script(0)
+    head = check_hidd.to_room(HERE, 0, 6) + check_hidd.search_script(probe, "popup_btn_no")
+    lines = head.splitlines()
+    lines = lines[:lines.index("tap-node popup_btn_no") + 1]
+    s.add(*[l for l in lines if l != "dump" and not l.startswith("screenshot")])
+    # The route, the loading scene and the entry take about 3.25 s; the card rises in 1.5 s.
+    s.add("wait 5.5")
+    introduction(s, CROWN)
+    cleaning(s)
+    return s
+
+
+def cleaning(s):
+    """Stage 1 to 5 and back to 4, with a dump after each step and response."""
     s.add("screenshot stage1-start")
 
     # The gold brush: its judge point enters the crown at the last move.
@@ -70,18 +92,20 @@ def build(frame):
     s.add("screenshot stage5")
     s.add("tap-node game_btn_back")
     s.dump("back4")
-    return s
 
 
-def check_run(frame, lines, d, shots):
+def check_run(what, frame, lines, d, shots):
     dy = FRAMES[frame][0]
-    what = frame
     entered = of(lines, "scene", event="enter-finished", name="DesignCrownScene")
     if not check(entered, f"{what}: the tiara scene never finished its entry"):
         return
     t0 = entered[0]["t"]
     inits = [l["name"] for l in of(lines, "scene", event="init")]
-    check(inits[-2:] == ["LoadingScene", "DesignCrownScene"], f"{what}: the door leads to the tiara scene: {inits[-2:]}")
+    came = "HIDDScene" if what == "from-hidden-object" else "StreetViewScene"
+    check(inits[-3:] == [came, "LoadingScene", "DesignCrownScene"], f"{what}: the way into the tiara scene: {inits[-3:]}")
+    if came == "HIDDScene":
+        choice = of(lines, "analytics", op="event", name="minigame1End")
+        check([c["value"] for c in choice] == ["enterMinigame2"], f"{what}: the dialog's tiara choice: {choice}")
     check(of(lines, "audio", op="music", file="sound/bg/mini2_bgm.mp3"), f"{what}: no tiara music")
     screen = of(lines, "analytics", op="screen", name="quellan_minigame_tiaramake")
     check(screen and screen[0]["t"] == t0, f"{what}: the screen name is sent as the entry finishes: {screen}")
@@ -277,14 +301,20 @@ def check_page(what, tree, stage):
 
 def main():
     exe, work = sys.argv[1], sys.argv[2]
-    for frame in FRAMES:
-        s = build(frame)
-        shots = os.path.join(work, f"shots-{frame}")
+    runs = [(frame, frame, lambda frame=frame: build(frame)) for frame in FRAMES]
+    # From the hidden-object minigame's end dialog: a first run shows where its objects lie.
+    _, _, probe_lines = run_game(exe, work, "hidd-probe", check_hidd.to_room(HERE, 0, 6) + check_hidd.PROBE_TAIL)
+    probe = check_hidd.room_of(probe_lines, check_hidd.CLOCK_START, "hidden-object probe") if probe_lines else None
+    if check(probe, "no hidden-object room to play"):
+        runs.append(("from-hidden-object", "640x960", lambda: build_from_hidden_object(probe)))
+    for name, frame, make in runs:
+        s = make()
+        shots = os.path.join(work, f"shots-{name}")
         os.makedirs(shots, exist_ok=True)
-        _, _, lines = run_game(exe, work, f"clean-{frame}", s.text(), ["--frame", frame, "--screenshots", shots])
+        _, _, lines = run_game(exe, work, f"clean-{name}", s.text(), ["--frame", frame, "--screenshots", shots])
         d = dumps_by_label(lines, s.labels)
         if len(d) == len(s.labels):
-            check_run(frame, lines, d, shots)
+            check_run(name, frame, lines, d, shots)
     finish()
 
 

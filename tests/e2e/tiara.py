@@ -123,14 +123,19 @@ def rub(s, stage, touches, label, shots=True):
 
 
 def open_crown(s, frame, crown):
-    """From the launch to stage 1 with the crown: the road, the guide sent away, the light, the
-    crown released (dumps "guide", "light", "popup", "chosen", "stage1")."""
+    """From the launch to stage 1 with the crown, through the map's door."""
     dy, drags, door = FRAMES[frame]
     road_to_door(s, drags, door)
     s.add("wait 7.3")
+    introduction(s, crown)
+
+
+def introduction(s, crown):
+    """From the guide on, the card risen and the teacher walking in: the guide sent away, the light,
+    the crown released (dumps "guide", "light", "popup", "chosen", "stage1")."""
     s.dump("guide")
     s.add("screenshot guide")
-    s.add(f"tap 320 {100 + dy}")
+    s.add(f"tap 320 {100 + s.dy}")
     s.add("wait 2.7")
     s.dump("light")
     s.add("tap-node light")
