@@ -554,9 +554,12 @@ TEST_F(DressUpSceneTest, NextAndBackLeaveBehindTheScreenLock) {
         SCOPED_TRACE(c.what);
         traceLines.clear();
         DressUpScene* dress = openPlaying();
-        if (c.back)
+        if (c.back) {
+            seconds(2);  // the bar's entry is over
+            ASSERT_FALSE(dress->getButtonLayer()->isTimelinePlaying());
             EXPECT_TRUE(dress->onBackKeyDown());
-        else
+            EXPECT_TRUE(dress->getButtonLayer()->isTimelinePlaying());  // its "out"
+        } else
             dress->onButtonClick(dress->findViewByName(DressUpScene::kNextButton), c.type);
         EXPECT_EQ(locked(), *c.target != 0);
         seconds(3.5);
