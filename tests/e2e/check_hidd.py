@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The hidden-object minigame played from the street map's door: the guide, the door, the
-flashlight, five finds with the ring moved to each target (positions read from a first run's
-dump), the idle pulse, the direction arrow, the finish and the end dialog's two choices.
+"""The hidden-object minigame entered from the photo scene's next button and from the street
+map's door: the guide, the door, the flashlight, five finds with the ring moved to each target
+(positions read from a first run's dump), the idle pulse, the direction arrow, the finish and the
+end dialog's two choices.
 
     check_hidd.py EXE SCRIPTDIR WORKDIR
 
@@ -223,8 +224,11 @@ def check_run(lines, shots, probe, what, choice, oy):
     if not check(len(finds) == 5, f"{what}: {len(finds)} finds, not 5: {finds}"):
         return
     # The chain of the first find, from the dump taken as the ring came near.
-    near_t = next(d["t"] for d in of(lines, "dump") if d["t"] > light_on[0] + 1.0)
-    check(near(finds[0] - near_t, HOLD, 2 * FRAME), f"{what}: found {finds[0] - near_t:.3f} s after coming near")
+    # The dump after the room's screenshot is taken in the frame after the ring came near;
+    # the one-shot schedule made in that frame fires 36 frames later.
+    room_t = of(lines, "screenshot", name="room")[0]["t"]
+    near_t = next(d["t"] for d in of(lines, "dump") if d["t"] > room_t + FRAME / 2)
+    check(near(finds[0] - (near_t - FRAME), HOLD, FRAME / 2), f"{what}: found {finds[0] - near_t + FRAME:.3f} s after coming near")
     praise = sorted(t for f in PRAISE for t in effects(lines, f))
     check(len(praise) == 5 and all(near(p - f, FLIGHT, 2 * FRAME) for p, f in zip(praise, finds)),
           f"{what}: the praise lines {praise} after the finds {finds}")
@@ -321,13 +325,9 @@ def beam_of(tree):
 def main():
     exe, scripts, work = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = []
-    # The photo route needs the photo scene; until it stands, the map's door plays both choices.
-    photo = os.environ.get("HIDD_FROM_PHOTO", "0") == "1"
-    plays = [("640x960", 0, "map", "popup_btn_ok"), ("640x1136", 88, "map", "popup_btn_ok")]
-    if photo:
-        plays.insert(0, ("640x960", 0, "photo", "popup_btn_no"))
-    else:
-        plays[0] = ("640x960", 0, "map", "popup_btn_no")
+    # From the photo scene the tiara choice; from the map's door the map choice, on both frames.
+    plays = [("640x960", 0, "photo", "popup_btn_no"), ("640x960", 0, "map", "popup_btn_ok"),
+             ("640x1136", 88, "map", "popup_btn_ok")]
     for frame, oy, route, choice in plays:
         tag = f"{route}-{frame.split('x')[1]}"
         head = to_room(scripts, oy, route)
