@@ -515,6 +515,11 @@ TEST_F(SpaSceneTest, TheNextToolLeavesForMakeupOnceAndTheBackKeyDuringTheLeaveIs
 TEST_F(SpaSceneTest, NothingTheSceneStartedOutlivesIt) {
     open();
     spa->retain();
+    spa->toolEnd(spa->toolAt(1, 5));
+    seconds(1.1);
+    layMask(1, 1, "eye_mask_1");
+    layMask(3, 2, "eye_mask_2");
+    ASSERT_EQ(opacity("eye_mask_2"), 255);
     spa->toolBegin(spa->toolAt(5, 1));
     spa->onBackKeyDown();
     Director::getInstance()->replaceScene(Scene::create());
@@ -523,6 +528,8 @@ TEST_F(SpaSceneTest, NothingTheSceneStartedOutlivesIt) {
     seconds(5.0);
     EXPECT_FALSE(spa->isVoiceAllowed()) << "the raise died with the scene";
     EXPECT_EQ(loadingScenes(), 0) << "the route delay died with the scene";
+    EXPECT_EQ(opacity("eye_mask_1"), 255) << "the mask reset died with the scene";
+    EXPECT_EQ(opacity("water_drop"), 255) << "the drops' fade-out died with the scene";
     spa->release();
 }
 
