@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -496,6 +497,32 @@ TEST_F(PhotoSceneTest, TheMailPicturesThePopupAreaWithoutItsButtonsOnEveryPath) 
     EXPECT_EQ(bridge.mails.size(), 1u);
     EXPECT_TRUE(widget(s, "btn_mail")->isVisible());
     EXPECT_TRUE(widget(s, "popup_btn_close")->isVisible());
+}
+
+TEST_F(PhotoSceneTest, ChoosersAndPopupWhoseLayoutsCannotLoadLeaveTheRestWorking) {
+    const std::string dir = makeTempDir("broken");
+    for (const char* layout : {PhotoScene::kBgChooserLayout, PhotoScene::kFriendChooserLayout, PhotoScene::kPopupLayout}) {
+        FILE* f = std::fopen((dir + "/" + layout).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"root\": ", f);  // cut short
+        std::fclose(f);
+    }
+    FileUtils::getInstance()->addSearchPath(dir, true);
+    PhotoScene* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getFriendChooser(), nullptr);
+    EXPECT_EQ(s->getBgChooser(), nullptr);
+    EXPECT_EQ(s->getPhotoPopup(), nullptr);
+    for (const char* name : {"btn_people", "btn_bg", "btn_particle"}) press(s, name);
+    tap(Vec2(20, 20));
+    photograph(s);
+    EXPECT_TRUE(bridge.saves.empty());
+    EXPECT_FALSE(s->isCaptureBusy());
+    s->sendeMail();
+    EXPECT_FALSE(s->isMailBusy());
+    EXPECT_TRUE(bridge.mails.empty());
+    EXPECT_FALSE(s->onBackKeyDown());
+    leave();
 }
 
 TEST_F(PhotoSceneTest, TheBackKeyLeadsToTheMapEvenOverThePopup) {
