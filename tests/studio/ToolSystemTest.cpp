@@ -492,6 +492,9 @@ TEST_F(ToolSystemTest, PagesComeFromTheTableInRowOrder) {
         SCOPED_TRACE(testing::Message() << c.page << "," << c.position);
         Tool* t = pager->getTool(c.page, c.position);
         EXPECT_EQ(t ? t->getToolTag() : "", c.tag);
+        if (t) {
+            EXPECT_EQ(t->getName(), c.tag) << "scripts find a tool by its tag";
+        }
     }
     EXPECT_EQ(pager->getTool(1, 2)->getEffectName(Tool::kClick), "TestClick");
     EXPECT_EQ(pager->getTool(1, 2)->getToolBean().getBoneName(), "bone");
