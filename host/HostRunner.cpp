@@ -18,14 +18,17 @@
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/Trace.h"
+#include "common/GameData.h"
 #include "director/Director.h"
 #include "director/GLView.h"
 #include "event/Event.h"
 #include "node/Scene.h"
+#include "node/Sprite.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "render/Texture2D.h"
 
 namespace host {
 
@@ -340,6 +343,9 @@ void HostRunner::execute(const ScriptCommand& c) {
         case Op::Dump:
             dump();
             break;
+        case Op::StatePictures:
+            statePictures(c.text);
+            break;
         case Op::Quit:
             stop("quit");
             break;
@@ -376,6 +382,42 @@ void HostRunner::dump() {
         return;
     }
     eng::Trace::write("dump", {{"tree", SceneInspector::dump(scene)}});
+}
+
+void HostRunner::statePictures(const std::string& name) {
+    GameData* data = GameData::getInstance();
+    const std::pair<const char*, eng::Sprite*> held[] = {{"makeup", data->getMakeUpSprite()},
+                                                         {"eyeshadow", data->getEyeShadowSprite()}};
+    for (const auto& [part, sprite] : held) {
+        std::string file;
+        int w = 0, h = 0;
+        eng::Texture2D* texture = sprite ? sprite->getTexture() : nullptr;
+        if (texture) {
+            w = texture->getPixelsWide();
+            h = texture->getPixelsHigh();
+            std::vector<uint8_t> rows = texture->getPixels();
+            // Upright, as the sprite shows it.
+            const size_t stride = static_cast<size_t>(w) * 4;
+            if (sprite->isFlippedY() && rows.size() == stride * static_cast<size_t>(h))
+                for (int y = 0; y < h / 2; ++y)
+                    std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(stride * y),
+                                     rows.begin() + static_cast<std::ptrdiff_t>(stride * (y + 1)),
+                                     rows.begin() + static_cast<std::ptrdiff_t>(stride * (h - 1 - y)));
+            if (_options.screenshotsDir.empty()) {
+                eng::log("state-pictures %s: no --screenshots folder given", name.c_str());
+            } else {
+                std::error_code ec;
+                std::filesystem::create_directories(_options.screenshotsDir, ec);
+                std::string path = _options.screenshotsDir + "/" + safeName(name) + "-" + part + ".png";
+                eng::Image image;
+                if (image.initWithRawData(rows.data(), w, h) && image.saveToFile(path, false))
+                    file = path;
+                else
+                    eng::log("state-pictures %s: cannot write the %s picture", name.c_str(), part);
+            }
+        }
+        eng::Trace::write("picture", {{"name", name + "-" + part}, {"file", file}, {"size", {w, h}}});
+    }
 }
 
 }  // namespace host

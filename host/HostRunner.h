@@ -75,6 +75,7 @@ private:
     void drag(const eng::Vec2& from, const eng::Vec2& to, double seconds);
     void screenshot(const std::string& name);
     void dump();
+    void statePictures(const std::string& name);
     eng::Vec2 toDesign(double x, double y) const;
     void hostLine(const char* event);
 

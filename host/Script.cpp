@@ -49,6 +49,7 @@ constexpr Shape kShapes[] = {
     {"clock", ScriptCommand::Op::Clock, 1},
     {"screenshot", ScriptCommand::Op::Screenshot, -1},
     {"dump", ScriptCommand::Op::Dump, 0},
+    {"state-pictures", ScriptCommand::Op::StatePictures, -1},
     {"quit", ScriptCommand::Op::Quit, 0},
 };
 
@@ -112,7 +113,8 @@ ScriptCommand Script::parseLine(const std::string& line, int number) {
     c.line = number;
     if (shape->numbers < 0) {
         c.text = args[0];
-        if (c.op == ScriptCommand::Op::Screenshot && c.text.find('/') != std::string::npos)
+        if ((c.op == ScriptCommand::Op::Screenshot || c.op == ScriptCommand::Op::StatePictures) &&
+            c.text.find('/') != std::string::npos)
             return invalid(number, "a screenshot name is a file name, without \"/\"");
         return c;
     }

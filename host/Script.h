@@ -28,6 +28,7 @@ struct ScriptCommand {
         Clock,
         Screenshot,
         Dump,
+        StatePictures,
         Quit
     };
     Op op = Op::Invalid;

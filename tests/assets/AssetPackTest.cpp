@@ -562,6 +562,8 @@ const Expect kFixedCells[] = {
     {false, 4, 2, "boneName", "eye_shadow_1"},
     {false, 4, 3, "targetPath", "eye_shadow"},
     {false, 4, 3, "boneName", "eye_shadow_2"},
+    {false, 4, 4, "logic", "MyLogic_11"},
+    {false, 4, 4, "boneName", "{eye_shadow_1,eye_shadow_2,lip_gross,blusher_1,blusher_2,eyeliner_0,eyeliner_1,eyelash_1,eyelash_2}"},
     {false, 5, 5, "boneName", "{h_eyelash}"},
     {false, 6, 5, "boneName", "{blusher_1}"},
     {false, 8, 3, "targetPath", "face"},

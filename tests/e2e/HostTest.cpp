@@ -37,6 +37,7 @@ TEST(HostScript, ParsesEachCommandAndKeepsBadLinesWithTheirNumber) {
         {"clock +90", Op::Clock, {90}, ""},
         {"clock -2.5", Op::Clock, {-2.5}, ""},
         {"screenshot home", Op::Screenshot, {}, "home"},
+        {"state-pictures left", Op::StatePictures, {}, "left"},
         {"quit", Op::Quit, {}, ""},
         {"jump 1", Op::Invalid, {}, nullptr},
         {"tap 1", Op::Invalid, {}, nullptr},
@@ -49,6 +50,7 @@ TEST(HostScript, ParsesEachCommandAndKeepsBadLinesWithTheirNumber) {
         {"clock 5", Op::Invalid, {}, nullptr},
         {"back now", Op::Invalid, {}, nullptr},
         {"screenshot a/b", Op::Invalid, {}, nullptr},
+        {"state-pictures ../x", Op::Invalid, {}, nullptr},
         {"tap-node", Op::Invalid, {}, nullptr},
     };
     for (const Case& c : cases) {

@@ -85,20 +85,6 @@ protected:
             if (home->findViewByName(name)->isVisible()) out.push_back(name);
         return out;
     }
-    // (trace time, file) of every effect played.
-    std::vector<std::pair<double, std::string>> effects() const {
-        std::vector<std::pair<double, std::string>> out;
-        for (const auto& l : traceOf("audio")) {
-            json j = json::parse(l);
-            if (j["op"] == "effect") out.emplace_back(j["t"].get<double>(), j["file"].get<std::string>());
-        }
-        return out;
-    }
-    int played(const std::string& file) const {
-        int n = 0;
-        for (auto& e : effects()) n += e.second == file;
-        return n;
-    }
     double firstPlayed(const std::string& file) const {
         for (auto& e : effects())
             if (e.second == file) return e.first;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -116,6 +118,21 @@ std::vector<std::string> EngineFixture::traceOf(const std::string& kind) const {
     for (auto& l : traceLines)
         if (l.find(needle) != std::string::npos) out.push_back(l);
     return out;
+}
+
+std::vector<std::pair<double, std::string>> EngineFixture::effects() const {
+    std::vector<std::pair<double, std::string>> out;
+    for (const auto& l : traceOf("audio")) {
+        nlohmann::json j = nlohmann::json::parse(l);
+        if (j["op"] == "effect") out.emplace_back(j["t"].get<double>(), j["file"].get<std::string>());
+    }
+    return out;
+}
+
+int EngineFixture::played(const std::string& file) const {
+    int n = 0;
+    for (auto& e : effects()) n += e.second == file;
+    return n;
 }
 
 bool EngineFixture::logged(const std::string& needle) const { return countLogged(needle) > 0; }

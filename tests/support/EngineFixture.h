@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,10 @@ protected:
     void useAssetPack();
     // Trace lines of one kind, parsed.
     std::vector<std::string> traceOf(const std::string& kind) const;
+
+    // (trace time, file) of every sound effect played, and how often one file was.
+    std::vector<std::pair<double, std::string>> effects() const;
+    int played(const std::string& file) const;
 
     bool logged(const std::string& needle) const;
     int countLogged(const std::string& needle) const;
