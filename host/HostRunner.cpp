@@ -395,7 +395,8 @@ void HostRunner::statePictures(const std::string& name) {
         if (texture) {
             w = texture->getPixelsWide();
             h = texture->getPixelsHigh();
-            std::vector<uint8_t> rows = texture->getPixels();
+            const auto& pixels = texture->getPixels();
+            std::vector<uint8_t> rows(pixels.begin(), pixels.end());
             // Upright, as the sprite shows it.
             const size_t stride = static_cast<size_t>(w) * 4;
             if (sprite->isFlippedY() && rows.size() == stride * static_cast<size_t>(h))
