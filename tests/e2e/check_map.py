@@ -8,11 +8,9 @@ back-key dialog, as the running game shows them in its trace and screenshots.
 import colorsys
 import os
 import shutil
-import struct
 import sys
-import zlib
 
-from e2elib import FRAME, check, finish, near, of, run_game
+from e2elib import FRAME, check, finish, near, of, read_png_rgba, run_game
 
 SCALE = 960 / 1136  # the map scale on the default 640x960 frame
 RIGHT_END = 640 - (7240 * SCALE - 10)  # the inner container's x at the right end of the street
@@ -40,43 +38,8 @@ GENERAL_STRIP = (0xFF, 0xF0, 0xA0)
 
 def read_png(path):
     """(width, height, rows of RGB tuples, top row first) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour not in (2, 6):
-                raise ValueError(f"{path}: unsupported PNG (depth {depth}, colour type {colour})")
-            bpp = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        filt = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if filt == 1:
-                line[i] = (line[i] + a) & 255
-            elif filt == 2:
-                line[i] = (line[i] + b) & 255
-            elif filt == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif filt == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
+    width, height, rows = read_png_rgba(path)
+    return width, height, [[p[:3] for p in row] for row in rows]
 
 
 def pixel(png, x, y):
