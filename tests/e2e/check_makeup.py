@@ -11,12 +11,11 @@ the next visit.
     check_makeup.py EXE SCRIPTDIR WORKDIR
 """
 import colorsys
-import json
 import os
 import shutil
 import sys
 
-from e2elib import FRAME, check, finish, near, of, read_png_rgba, run_game
+from e2elib import FRAME, check, finish, near, of, prepare_store, read_png_rgba, run_game
 from check_map import find, nodes
 
 START = 1767225600000  # the default --clock-start
@@ -342,11 +341,7 @@ def main():
 
     # Twelve gifts claimed, the last long ago: gift 13 is ready.
     name = "makeup-gift13"
-    data = os.path.join(work, name + "-data")
-    shutil.rmtree(data, ignore_errors=True)
-    os.makedirs(data)
-    with open(os.path.join(data, "UserDefault.json"), "w") as f:
-        json.dump({"key_rewarding_num": 12, "key_rewarding_millis": str(START - 400000)}, f)
+    prepare_store(work, name, {"key_rewarding_num": 12, "key_rewarding_millis": str(START - 400000)})
     shots = os.path.join(work, name + "-shots")
     shutil.rmtree(shots, ignore_errors=True)
     script = road(scripts, 0) + by_door() + GIFT13

@@ -359,6 +359,9 @@ TEST_F(MakeUpSceneTest, ItemClicksColourThePaintOrDressTheModelAndSpeakOnce) {
     EXPECT_EQ(s->getAdapter()->getChoose(), 1);
     EXPECT_EQ(GameData::getInstance()->getMakeUpDataMap().count("h_eye"), 0u);
 
+    EXPECT_FALSE(s->changeClothes("stocking", 2)) << "the model has no stocking bones";
+    EXPECT_EQ(GameData::getInstance()->getMakeUpDataMap().count("stocking"), 1u) << "remembered all the same";
+
     s->setCurrentTool(nullptr);
     const size_t before = effects().size();
     s->itemClick(s->getGrid(), 1);
