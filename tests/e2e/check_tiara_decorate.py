@@ -139,6 +139,7 @@ def build_short():
     for item in (1, 2, 3):
         s.add(f"tap-node accessory_icon_{item}", "wait 0.05")
     lift(s, "accessory", 4)
+    s.dump("hint")
     s.add("move 320 500", "move 400 700", "move 401 700")
     s.add("screenshot lifted")
     s.add("up 400 700", "wait 1.2")
@@ -366,6 +367,14 @@ def check_short(lines, d, work):
     check(model and model["world"] == [320, 548], f"{what}: the model centred on 640x1136: {model and model['world']}")
     # The whole crown on the tall screen: the render's empty band stays at its top.
     probe_crown(what, os.path.join(work, "shots-short", "model-crown.png"), named(model, "crown") if model else None, 1136)
+    # Three accessory places filled by taps: the lifted accessory's hint shows on the fourth.
+    hint = d["hint"]["tree"]
+    tiara = named(hint, "tiara")
+    place = child(tiara, "target_3")
+    burst = child(tiara, "particle/mini2_hint.plist")
+    check(place and not shown(place) and burst and burst["position"] == place["position"],
+          f"{what}: the hint on the first empty accessory place: {burst and burst['position']}")
+    check(shown(child(tiara, "target_2")), f"{what}: the third place filled before the lift")
     perm = of(lines, "permission")
     check([(x["code"], x["granted"]) for x in perm] == [(2, False)], f"{what}: the refused permission: {perm}")
     logs = [l["text"] for l in of(lines, "log") if "runtime permisson" in l["text"]]

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "armature/Armature.h"
+#include "armature/Bone.h"
 #include "common/GameData.h"
 #include "common/GameHelper.h"
 #include "bridge/RuntimePermissionManager.h"
@@ -357,6 +359,23 @@ TEST_F(DesignCrownTest, APermissionResultAfterTheSceneHasLeftNeverReachesIt) {
     Director::getInstance()->replaceScene(Scene::create());
     frames(2);
     EXPECT_FALSE(static_cast<bool>(result));
+}
+
+TEST_F(DesignCrownTest, TheModelWearsTheCrownPictureUprightWithItsPremultipliedBlend) {
+    GameData::getInstance()->setModelId(3);
+    DesignCrownScene* crown = openAt(2, DesignCrownScene::kPhoto);
+    ASSERT_NE(crown, nullptr);
+    auto* model = dynamic_cast<Armature*>(crown->findDescendantByName("crown_model"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->getScale(), 0.8f);
+    Bone* bone = model->getBone("crown");
+    ASSERT_NE(bone, nullptr);
+    auto* display = dynamic_cast<Sprite*>(bone->getDisplayRenderNode());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->getContentSize(), Size(400, 300));
+    EXPECT_TRUE(display->isFlippedY());
+    EXPECT_TRUE(display->getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED);
+    GameData::getInstance()->setModelId(1);
 }
 
 TEST_F(DesignCrownTest, AMissingModelLeavesThePhotoStageStanding) {
