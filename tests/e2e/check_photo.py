@@ -271,6 +271,27 @@ def check_mail(eml, attachment, area):
         check(same_colour(pixel(png, x, 70), frame_colour), f"mail: a button shows at ({x}, 70) of the picture")
 
 
+def makeup_checks(lines):
+    """Left by the back key, the makeup scene hands its two pictures over; the photo model built
+    from them wears them at 0.281 on "make" and "eye_shadow", with "f_brow" empty."""
+    check(of(lines, "scene", event="init", name="MakeUpScene"), "makeup: the makeup scene was not entered")
+    ds = dumps(lines)
+    arm = armature(ds[-1]) if ds else None
+    if not check(arm is not None and of(lines, "scene", event="enter-finished", name="PhotoScene"),
+                 "makeup: no photo model after the photo door"):
+        return
+    for bone in ("make", "eye_shadow"):
+        b, _ = find(arm, name=bone)
+        shown = bone_display(arm, bone)
+        check(b and b.get("display") == 0 and shown and shown["scale"] == [0.281, 0.281] and shown["opacity"] == 255,
+              f"makeup: {bone} shows {shown and {k: shown[k] for k in ('class', 'scale', 'opacity', 'size')}}")
+    brow, _ = find(arm, name="f_brow")
+    check(brow and brow.get("display") == -1, f"makeup: f_brow shows display {brow and brow.get('display')}")
+    for bone in CLOTHING:
+        b, _ = find(arm, name=bone)
+        check(b and b.get("display") == -1, f"makeup: clothing bone {bone} shows a picture")
+
+
 # --- refused permission, failing album, a taller screen ---
 
 def deny_checks(lines):
@@ -321,6 +342,9 @@ def main():
         _, _, lines = run_game(exe, work, name, script(scripts, "map_road.script", entry, "photo_stage.script"),
                                ["--screenshots", shots])
         stage_checks(name, lines, shots, os.path.join(work, name + "-data"), worn)
+
+    _, _, lines = run_game(exe, work, "makeup", script(scripts, "map_road.script", "photo_makeup.script"))
+    makeup_checks(lines)
 
     full = script(scripts, "map_road.script", "photo_door.script", "photo_stage.script")
 
