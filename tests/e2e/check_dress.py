@@ -2,14 +2,15 @@
 """The dress-up scene on the road of play, reached by the street map's door: the guide, the blinks,
 every category of the wardrobe with an item tapped in each, the dress rule, a drag onto the model
 and one that flies back, the gift locks, the table panel, next to the photo scene, and a second
-visit that takes up the kept model; as the trace, its dumps and the screenshots show them.
+visit that takes up the kept model; and, reached from the makeup scene's next tool, the makeup
+painted there showing on the model; as the trace, its dumps and the screenshots show them.
 
     check_dress.py EXE SCRIPTDIR WORKDIR
 """
 import os
 import sys
 
-from e2elib import FRAME, check, finish, near, of, run_game
+from e2elib import FRAME, check, finish, near, of, read_png_rgba, run_game
 
 SCREEN = "quellan_core_dressup"
 MUSIC = "sound/bg/dressup.mp3"
@@ -85,6 +86,96 @@ def voice_rule(steps):
 
 def effects(lines, files, since=0.0, until=1e9):
     return [l for l in of(lines, "audio", op="effect") if l["file"] in files and since <= l["t"] < until]
+
+# --- from the makeup scene's next tool ---
+
+MADE_UP = """
+# The dress-up scene after the makeup scene's next tool: the guide in, then away; the earrings tab.
+wait 3.6
+screenshot made-guide
+tap 320 480
+wait 3.1
+tap-node earings
+wait 0.6
+dump
+screenshot made-dressed
+state-pictures made
+quit
+"""
+
+
+def solid_point(rows, width, height, reach=6):
+    """A pixel of the picture in the middle of fully covered paint, or None."""
+    for y in range(reach, height - reach, 2):
+        for x in range(reach, width - reach, 2):
+            if rows[y][x][3] == 255 and all(rows[y + dy][x + dx][3] == 255
+                                            for dy in (-reach, 0, reach) for dx in (-reach, 0, reach)):
+                return x, y
+    return None
+
+
+def bare_point(rows, width, height, near_to):
+    """The transparent pixel of the picture nearest to near_to that has no paint around it."""
+    cx, cy = near_to
+    best = None
+    for y in range(8, height - 8, 4):
+        for x in range(8, width - 8, 4):
+            if all(rows[y + dy][x + dx][3] == 0 for dy in (-8, 0, 8) for dx in (-8, 0, 8)):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                if best is None or d < best[0]:
+                    best = (d, (x, y))
+    return best and best[1]
+
+
+def on_screen(tree, bone, point, size):
+    """Where a pixel of the picture a bone shows lands on the screen: the display is centred on its
+    world point, scaled by its own scale and the model's."""
+    d = shown(tree, bone)
+    model = find(tree, name="plux_dressup")
+    if not d or not model:
+        return None
+    s = d["scale"][0] * model["scale"][0]
+    return d["world"][0] + (point[0] - size[0] / 2) * s, d["world"][1] + (size[1] / 2 - point[1]) * s
+
+
+def made_up(exe, here, work):
+    with open(os.path.join(here, "map_road.script")) as f:
+        road = f.read()
+    with open(os.path.join(here, "makeup_play.script")) as f:
+        play = f.read()
+    to_makeup = "wait 22.7\ndrag 560 600 110 600 0.3\ndrag 560 600 110 600 0.3\ntap-node map_door_1\n"
+    shots = os.path.join(work, "made-shots")
+    os.makedirs(shots, exist_ok=True)
+    _, _, lines = run_game(exe, work, "made", road + to_makeup + play + MADE_UP, ["--screenshots", shots])
+    made = of(lines, "scene", event="init", name="MakeUpScene")
+    dress = of(lines, "scene", event="init", name="DressUpScene")
+    if not check(made and dress and made[0]["t"] < dress[0]["t"], "the makeup scene's next tool leads to dress-up"):
+        return
+    dumps = [l["tree"] for l in of(lines, "dump") if l["t"] > dress[0]["t"]]
+    if not check(dumps, "made: no dump in the dress-up scene"):
+        return
+    tree = dumps[-1]
+    check(shown(tree, "f_brow") is None, "made: the makeup picture takes the brows' place")
+    shadow = shown(tree, "eye_shadow")
+    check(shadow and shadow["opacity"] == 255, "made: the eye shadow shows")
+    sw, sh, screen = read_png_rgba(os.path.join(shots, "made-dressed.png"))
+    for bone, picture_file in (("make", "made-makeup.png"), ("eye_shadow", "made-eyeshadow.png")):
+        d = shown(tree, bone)
+        check(d and near(d["scale"][0], 0.281, 0.001), f"made: the picture on {bone} at 0.281")
+        w, h, rows = read_png_rgba(os.path.join(shots, picture_file))
+        paint = solid_point(rows, w, h)
+        if not check(paint, f"made: {picture_file} holds no solid paint"):
+            continue
+        bare = bare_point(rows, w, h, paint)
+        at, off = on_screen(tree, bone, paint, (w, h)), bare and on_screen(tree, bone, bare, (w, h))
+        colour = rows[paint[1]][paint[0]][:3]
+        probe = screen[sh - 1 - round(at[1])][round(at[0])][:3]
+        check(all(abs(a - b) <= 40 for a, b in zip(probe, colour)),
+              f"made: the paint of {picture_file} shows on the model at {at}: {probe} vs {colour}")
+        if off:
+            beside = screen[sh - 1 - round(off[1])][round(off[0])][:3]
+            check(sum(abs(a - b) for a, b in zip(beside, colour)) > 60,
+                  f"made: beside the paint the model shows its own colour at {off}: {beside} vs {colour}")
 
 
 def main():
@@ -252,6 +343,7 @@ def main():
 
     for name in ("dress-guide", "dress-grid", "dress-lift", "dress-dressed", "dress-again"):
         check(os.path.getsize(os.path.join(shots, name + ".png")) > 1000, f"the screenshot {name}")
+    made_up(exe, here, work)
     finish()
 
 
