@@ -8,7 +8,6 @@
 #include "scene/MakeUpScene.h"
 #include "scene/PhotoScene.h"
 #include "scene/SpaScene.h"
-#include "scene/StandInScene.h"
 #include "scene/StreetViewScene.h"
 
 namespace scenes {

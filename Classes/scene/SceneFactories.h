@@ -4,8 +4,7 @@ namespace eng {
 class Scene;
 }
 
-// The scene each route builds. A scene that has not been built yet is a stand-in that shows
-// its name and goes back to the map on the back key.
+// The scene each route builds, kept in one place so routes and tests share them.
 namespace scenes {
 eng::Scene* splash();
 eng::Scene* home();

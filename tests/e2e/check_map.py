@@ -180,7 +180,7 @@ def door_checks(lines, shots):
 
         if k == len(DOORS) - 1:
             break
-        # Back from the stand-in: the next map comes back where this one was left.
+        # Back from the scene: the next map comes back where this one was left.
         back_in = [t for t in map_entries(lines) if t > routed[0]]
         if not check(back_in, f"{what}: no way back to the map"):
             continue
