@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "action/ActionInterval.h"
 #include "base/AutoreleasePool.h"
 #include "base/Clock.h"
@@ -456,6 +458,8 @@ void sdlRendererFrame(benchmark::State& state) {
 // Prints the console table, then the ratios of the three ways of drawing the load.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, as the library's own table does, so a saved log stays plain.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
