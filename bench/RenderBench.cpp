@@ -494,12 +494,13 @@ private:
 
 }  // namespace
 
-BENCHMARK(rawGlFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(sdlRendererFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(frameOfTheFullScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(frameDrawingEverything)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(stillFrameRedrawnWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(stillFrameInTheWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The frame's work is the GL driver's threads, not this one's CPU: iterations follow real time.
+BENCHMARK(rawGlFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(sdlRendererFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(frameOfTheFullScene)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(frameDrawingEverything)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(stillFrameRedrawnWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(stillFrameInTheWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
     // The software rasteriser reads its thread count when it loads; fix it so the figure says
