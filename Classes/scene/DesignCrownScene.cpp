@@ -12,6 +12,7 @@
 #include "armature/Bone.h"
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
+#include "base/StringFormat.h"
 #include "bridge/AdsManager.h"
 #include "bridge/Analytics.h"
 #include "bridge/FileUtility.h"
@@ -69,14 +70,6 @@ constexpr float kColourDelay = 0.5f;
 constexpr float kColourSeconds = 2.2f;
 constexpr float kMarkerSeconds = 2.0f;
 constexpr float kSweepSeconds = 0.5f;
-
-// The pattern with its numbers filled in.
-template <class... Numbers>
-std::string format(const char* pattern, Numbers... numbers) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, numbers...);
-    return text;
-}
 
 // A picture that cannot be loaded still gives a node, so what hangs on it keeps a parent.
 Sprite* pictureOrEmpty(const std::string& file) {

@@ -10,6 +10,7 @@
 #include "armature/Bone.h"
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
+#include "base/StringFormat.h"
 #include "bridge/Analytics.h"
 #include "bridge/FileUtility.h"
 #include "common/GameData.h"
@@ -43,18 +44,6 @@ namespace {
 // The clothes the model starts without; the dress and the shoes of the export stay on.
 const char* const kBareBones[] = {"headwear_1", "necklace_1", "earings_1", "top_1",
                                   "bottom_1",   "gloves_1",   "stocking_1", "accessories_1"};
-
-std::string formatted(const char* pattern, int a, const char* b) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
-
-std::string formatted(const char* pattern, const char* a, int b) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
 
 void showBone(Armature* model, const char* name, int index) {
     if (Bone* bone = model ? model->getBone(name) : nullptr) bone->changeDisplayWithIndex(index, true);
@@ -147,11 +136,11 @@ void DressUpScene::initModel() {
 
         const int m = data->getModelId();
         const std::string pictures[][2] = {
-            {"f_model", formatted("studio/animation/dress/model%d/%s.png", m, "model")},
+            {"f_model", format("studio/animation/dress/model%d/%s.png", m, "model")},
             {"f_eye", "content/makeup/h_eye/1.png"},
-            {"hair_1", formatted("content/makeup/%s/%d.png", "hair", m)},
-            {"f_close_eye", formatted("studio/animation/dress/model%d/%s.png", m, "f_close_eye")},
-            {"rouge", formatted("studio/animation/makeup/model%d/%s.png", m, "rouge")},
+            {"hair_1", format("content/makeup/%s/%d.png", "hair", m)},
+            {"f_close_eye", format("studio/animation/dress/model%d/%s.png", m, "f_close_eye")},
+            {"rouge", format("studio/animation/makeup/model%d/%s.png", m, "rouge")},
         };
         for (const auto& row : pictures) {
             Sprite* picture = Sprite::create(row[1]);

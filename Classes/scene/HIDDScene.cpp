@@ -15,6 +15,7 @@
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/StringFormat.h"
 #include "bridge/Analytics.h"
 #include "common/GameHelper.h"
 #include "common/ScreenNames.h"
@@ -67,12 +68,6 @@ const Vec2 kObjects[HIDDScene::kObjectCount] = {
     {117, 509}, {267, 276}, {442, 55}, {590, 369}, {289, 415},
 };
 
-std::string numbered(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
 // A missing picture still gives a node, so what hangs on it keeps a parent.
 Sprite* pictureOrEmpty(const std::string& file) {
     if (Sprite* s = Sprite::create(file)) return s;
@@ -86,7 +81,7 @@ float directionDegrees(const Vec2& v) {
 
 Animate* framesOf(const char* pattern, const std::vector<int>& numbers, float secondsPerFrame, unsigned loops) {
     Animation* animation = Animation::create();
-    for (int n : numbers) animation->addSpriteFrameWithFile(numbered(pattern, n));
+    for (int n : numbers) animation->addSpriteFrameWithFile(format(pattern, n));
     animation->setDelayPerUnit(secondsPerFrame);
     animation->setLoops(loops);
     return Animate::create(animation);
@@ -389,9 +384,9 @@ void HIDDScene::addThing() {
     targets.clear();
     for (int i = 0; i < kTargetCount; ++i) targets.push_back(s + i);
     for (int i = 0; i < kObjectCount; ++i) {
-        Sprite* object = pictureOrEmpty(numbered("content/hidd/hided/%d.png", i));
+        Sprite* object = pictureOrEmpty(format("content/hidd/hided/%d.png", i));
         CMVisibleRect::setPosition(object, kObjects[i].x, kObjects[i].y);
-        searchLayer->addChild(object, 6, numbered("hided%d", i));
+        searchLayer->addChild(object, 6, format("hided%d", i));
         if (i >= s && i < s + kTargetCount) ring->addResponseRectByNode(object);
     }
 }
@@ -463,7 +458,7 @@ void HIDDScene::findThingCheck(float) {
     copy->setPosition(target->getPosition());
     addToUILayer(copy, 5);
     copy->setName(kFlyingName);
-    copy->setTexture(numbered("content/hidd/finded/%d.png", targets[foundCount - 1]));
+    copy->setTexture(format("content/hidd/finded/%d.png", targets[foundCount - 1]));
     target->removeFromParent();
 
     if (ParticleSystem* trail = ParticleSystem::create("particle/hidd_find.plist")) {
@@ -520,7 +515,7 @@ void HIDDScene::changeIconSprite(int target) {
 void HIDDScene::showTargetIcon(int target) {
     mayCheck = true;
     ring->clearCloseJudge();
-    hintIcon->setTexture(numbered("content/hidd/icon/%d.png", target));
+    hintIcon->setTexture(format("content/hidd/icon/%d.png", target));
 }
 
 void HIDDScene::recheckClose() {

@@ -11,6 +11,7 @@
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/StringFormat.h"
 #include "bridge/Analytics.h"
 #include "bridge/FileUtility.h"
 #include "common/GameData.h"
@@ -81,18 +82,6 @@ struct ToolAt {
 };
 const ToolAt kGridTools[] = {{1, 1}, {2, 2}, {2, 3}, {3, 2}, {3, 3},  {3, 4},  {3, 5},
                             {4, 2}, {4, 3}, {8, 3}, {12, 1}, {12, 2}, {13, 1}, {13, 2}};
-
-std::string format(const char* pattern, int a) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-std::string format(const char* pattern, int a, const char* b) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
 
 // 1 to 3, from the process's one generator.
 int oneToThree() {

@@ -13,6 +13,7 @@
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/StringFormat.h"
 #include "bridge/AdsManager.h"
 #include "bridge/Analytics.h"
 #include "bridge/FileUtility.h"
@@ -66,13 +67,6 @@ constexpr const char* kBannerLater = "photo_banner_later";
 
 const char* const kClothingBones[] = {"headwear_1", "necklace_1", "earings_1", "top_1",
                                       "bottom_1",   "gloves_1",   "stocking_1", "accessories_1"};
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 std::string nameOf(Ref* sender) {
     auto* node = dynamic_cast<Node*>(sender);

@@ -12,6 +12,7 @@
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/StringFormat.h"
 #include "bridge/Analytics.h"
 #include "common/GameData.h"
 #include "common/GameHelper.h"
@@ -54,18 +55,6 @@ constexpr int kTopDepth = 32767;
 const char* const kLeftEye = "eye_mask_1";
 const char* const kRightEye = "eye_mask_2";
 const char* const kShutEyes = "h_close_eye";
-
-std::string format(const char* pattern, int n) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
-std::string format(const char* pattern, int n, const char* s) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, n, s);
-    return text;
-}
 
 // 1 or 2, as the lines and the pus pictures come in pairs.
 int oneOrTwo() {

@@ -12,6 +12,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "audio/CMAudioUtil.h"
 #include "base/Log.h"
+#include "base/StringFormat.h"
 #include "bridge/Analytics.h"
 #include "common/GameData.h"
 #include "common/GameHelper.h"
@@ -41,18 +42,6 @@ using studio::CMVisibleRect;
 bool StreetViewScene::m_bMapFirstIn = true;
 
 namespace {
-
-std::string format(const char* pattern, int a) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-std::string format(const char* pattern, int a, int b) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
 
 // A missing picture still gives a node, so what hangs on it keeps a parent.
 Sprite* pictureOrEmpty(const std::string& file) {
