@@ -10,7 +10,7 @@
 #include "RegisteredNames.h"
 #include "Services.h"
 #include "TraceFile.h"
-#include "app/Application.h"
+#include "application/Application.h"
 #include "base/Log.h"
 #include "base/Trace.h"
 #include "director/Director.h"

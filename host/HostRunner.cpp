@@ -12,7 +12,7 @@
 #include "RegisteredNames.h"
 #include "SceneInspector.h"
 #include "Services.h"
-#include "app/Application.h"
+#include "application/Application.h"
 #include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "audio/AudioEngine.h"
-#include "bridge/DesktopBridge.h"
+#include "desktop/DesktopBridge.h"
 #include "bridge/HostBridge.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"

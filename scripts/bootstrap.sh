@@ -18,7 +18,8 @@ done
 required=(build-essential cmake ninja-build pkg-config python3
           libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
           libgles-dev libegl-dev libgl1-mesa-dri
-          nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev ccache)
+          nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
+          clang-format-14)
 optional=(xvfb)
 
 missing_of() {

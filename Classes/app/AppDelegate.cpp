@@ -2,7 +2,7 @@
 
 #include "app/SceneController.h"
 #include "audio/AudioEngine.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "bridge/AdsManager.h"
 #include "common/LoadingLayer.h"

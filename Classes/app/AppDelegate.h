@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Application.h"
+#include "application/Application.h"
 
 // The game's entry object: configures the engine and the framework at launch and follows the
 // application into the background and back.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "bridge/AdsManager.h"
 #include "node/Sprite.h"
 #include "particle/ParticleSystem.h"

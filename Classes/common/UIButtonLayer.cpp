@@ -2,7 +2,7 @@
 
 #include "action/ActionInterval.h"
 #include "app/SceneEnterController.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "bridge/KVRInternalLibManager.h"
 #include "bridge/KVRMoreGameManager.h"
 #include "screen/CMVisibleRect.h"

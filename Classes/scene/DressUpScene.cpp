@@ -8,7 +8,7 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/StringFormat.h"
 #include "bridge/Analytics.h"

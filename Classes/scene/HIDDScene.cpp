@@ -11,7 +11,7 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Random.h"

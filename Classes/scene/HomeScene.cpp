@@ -11,7 +11,7 @@
 #include "app/SceneEnterController.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "bridge/Analytics.h"
 #include "bridge/KVRInternalLibManager.h"

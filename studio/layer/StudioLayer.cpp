@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "node/Sprite.h"

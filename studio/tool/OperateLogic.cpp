@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "action/ActionInterval.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "node/Sprite.h"

@@ -14,7 +14,7 @@
 #include "HostRunner.h"
 #include "Script.h"
 #include "TraceFile.h"
-#include "app/Application.h"
+#include "application/Application.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Trace.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SceneController.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "bridge/HostBridge.h"
 #include "common/UIButtonLayer.h"
 #include "director/Director.h"

@@ -8,7 +8,7 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "bridge/HostBridge.h"
 #include "bridge/RuntimePermissionManager.h"
 #include "common/CGSprite.h"

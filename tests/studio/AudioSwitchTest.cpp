@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "platform/UserDefault.h"
 #include "support/EngineFixture.h"
 

@@ -19,7 +19,7 @@
 #include "support/EngineFixture.h"
 
 // The desktop bridge lives in the host library, which the studio tests do not link.
-#include "../../host/bridge/DesktopBridge.cpp"
+#include "../../host/desktop/DesktopBridge.cpp"
 
 using namespace studio;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "director/GLView.h"

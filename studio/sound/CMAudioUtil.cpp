@@ -1,4 +1,4 @@
-#include "audio/CMAudioUtil.h"
+#include "sound/CMAudioUtil.h"
 
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
