@@ -64,7 +64,9 @@ std::vector<Placed> placeAll() {
     return all;
 }
 
-bool tinted(int i) { return i >= kAdditive && i < kAdditive + kTinted; }
+bool tinted(int i) {
+    return i >= kAdditive && i < kAdditive + kTinted;
+}
 
 std::vector<uint8_t> roundPixels(bool hard) {
     std::vector<uint8_t> px(kSide * kSide * 4);
@@ -164,10 +166,18 @@ void frame(benchmark::State& state, bool skip, bool incremental, bool still) {
     eng::WallClock::setSource(nullptr);
 }
 
-void frameOfTheFullScene(benchmark::State& state) { frame(state, true, false, false); }
-void frameDrawingEverything(benchmark::State& state) { frame(state, false, false, false); }
-void stillFrameRedrawnWhole(benchmark::State& state) { frame(state, true, false, true); }
-void stillFrameInTheWindow(benchmark::State& state) { frame(state, true, true, true); }
+void frameOfTheFullScene(benchmark::State& state) {
+    frame(state, true, false, false);
+}
+void frameDrawingEverything(benchmark::State& state) {
+    frame(state, false, false, false);
+}
+void stillFrameRedrawnWhole(benchmark::State& state) {
+    frame(state, true, false, true);
+}
+void stillFrameInTheWindow(benchmark::State& state) {
+    frame(state, true, true, true);
+}
 
 // The floor: what the load costs drawn by hand in GLES 3. One vertex buffer refilled each frame
 // (the sprites turn as the scene's do), one draw per blend, the hole's stencil pass and the shade.
@@ -242,12 +252,14 @@ struct RawVertex {
 };
 
 // A w x h box centred at (x, y), turned clockwise by `degrees`, y up.
-void addQuad(std::vector<RawVertex>& out, float x, float y, float w, float h, float degrees, const uint8_t rgba[4]) {
-    const float rad = degrees * 3.14159265f / 180.0f, c = std::cos(rad), s = std::sin(rad), hw = w / 2, hh = h / 2;
+void addQuad(std::vector<RawVertex>& out, float x, float y, float w, float h, float degrees,
+             const uint8_t rgba[4]) {
+    const float rad = degrees * 3.14159265f / 180.0f, c = std::cos(rad), s = std::sin(rad), hw = w / 2,
+                hh = h / 2;
     const float corners[4][4] = {{-hw, hh, 0, 0}, {-hw, -hh, 0, 1}, {hw, -hh, 1, 1}, {hw, hh, 1, 0}};
     for (const auto& k : corners)
-        out.push_back({x + k[0] * c + k[1] * s, y - k[0] * s + k[1] * c, k[2], k[3], rgba[0], rgba[1], rgba[2],
-                       rgba[3]});
+        out.push_back({x + k[0] * c + k[1] * s, y - k[0] * s + k[1] * c, k[2], k[3], rgba[0], rgba[1],
+                       rgba[2], rgba[3]});
 }
 
 void rawGlFloor(benchmark::State& state) {
@@ -298,8 +310,8 @@ void rawGlFloor(benchmark::State& state) {
     glBindVertexArray(vao);
     glGenBuffers(2, buffers);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -327,8 +339,8 @@ void rawGlFloor(benchmark::State& state) {
         const uint8_t white[4] = {255, 255, 255, 255}, shade[4] = {0, 0, 0, kShadeAlpha};
         addQuad(vertices, kWidth / 2, kHeight / 2, kSide * kHoleScale, kSide * kHoleScale, 0, white);
         addQuad(vertices, kWidth / 2, kHeight / 2, kWidth, kHeight, 0, shade);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(RawVertex)), vertices.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(RawVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
 
         // The shade is drawn where the stencil still holds 1: everywhere but the hole. Depth is
         // cleared with it, since clearing stencil alone would keep depth and be a slower clear.
@@ -397,8 +409,8 @@ void sdlRendererFrame(benchmark::State& state) {
         state.SkipWithError((std::string("no SDL video: ") + SDL_GetError()).c_str());
         return;
     }
-    SDL_Window* window = SDL_CreateWindow("render bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 960,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow("render bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          640, 960, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) {
         state.SkipWithError((std::string("no SDL renderer: ") + SDL_GetError()).c_str());
@@ -412,7 +424,8 @@ void sdlRendererFrame(benchmark::State& state) {
     for (int y = 0; y < 960; ++y)
         for (int x = 0; x < 640; ++x) {
             const float dx = x + 0.5f - kWidth / 2, dy = y + 0.5f - kHeight / 2;
-            shade[static_cast<size_t>(y * 640 + x) * 4 + 3] = dx * dx + dy * dy <= radius * radius ? 0 : kShadeAlpha;
+            shade[static_cast<size_t>(y * 640 + x) * 4 + 3] =
+                dx * dx + dy * dy <= radius * radius ? 0 : kShadeAlpha;
         }
     SDL_Texture* softTexture = sdlTexture(renderer, soft.data(), kSide, kSide);
     SDL_Texture* shadeTexture = sdlTexture(renderer, shade.data(), 640, 960);

@@ -52,7 +52,8 @@ eng::Vec2 toDesign(SDL_Window* window, const eng::Size& frame, int x, int y) {
 
 eng::Size DesktopRunner::windowSize(const eng::Size& frame, const eng::Size& usable) {
     const float scale = std::min(usable.width * 0.95f / frame.width, usable.height * 0.95f / frame.height);
-    return eng::Size(std::max(1.0f, std::floor(frame.width * scale)), std::max(1.0f, std::floor(frame.height * scale)));
+    return eng::Size(std::max(1.0f, std::floor(frame.width * scale)),
+                     std::max(1.0f, std::floor(frame.height * scale)));
 }
 
 int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>& makeApp) {
@@ -76,9 +77,9 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
         size = windowSize(frame, eng::Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
     eng::GlRenderer::prepareWindow();
-    SDL_Window* window = SDL_CreateWindow("Glimmerholt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(size.width), static_cast<int>(size.height),
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(
+        "Glimmerholt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+        static_cast<int>(size.height), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "glimmerholt: cannot open a window: %s\n", SDL_GetError());
         return 1;
@@ -116,7 +117,9 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                         mouseDown = true;
@@ -128,7 +131,8 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
                         director->queueTouch(Phase::Moved, toDesign(window, frame, e.motion.x, e.motion.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown &&
+                        e.button.which != SDL_TOUCH_MOUSEID) {
                         mouseDown = false;
                         director->queueTouch(Phase::Ended, toDesign(window, frame, e.button.x, e.button.y));
                     }
@@ -146,13 +150,15 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
                         eng::Trace::write("host", {{"event", "background"}});
                         app.enteredBackground();
                     } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                e.window.event == SDL_WINDOWEVENT_SHOWN) && background) {
+                                e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                               background) {
                         background = false;
                         eng::Trace::write("host", {{"event", "foreground"}});
                         app.willEnterForeground();
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();
@@ -170,7 +176,8 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
         double wait = director->getAnimationInterval() - spent;
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }
-    if (status == 0 && !director->isEnded()) eng::Trace::write("host", {{"event", "quit"}, {"reason", "window"}});
+    if (status == 0 && !director->isEnded())
+        eng::Trace::write("host", {{"event", "quit"}, {"reason", "window"}});
 
     director->reset();
     director->setRenderer(nullptr);

@@ -32,7 +32,8 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction _int {}, _term {};
+    struct sigaction _int {
+    }, _term{};
 };
 
 // One headless session: sets the engine up from the options, drives the application's hooks,

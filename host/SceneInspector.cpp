@@ -76,13 +76,16 @@ nlohmann::ordered_json SceneInspector::dump(const eng::Node* node) {
     j["visible"] = node->isVisible();
     j["opacity"] = node->getOpacity();
     // What a text shows, so scripts can read labels as a player would.
-    if (auto* text = dynamic_cast<const eng::ui::Text*>(node)) j["text"] = text->getString();
-    else if (auto* label = dynamic_cast<const eng::Label*>(node)) j["text"] = label->getString();
+    if (auto* text = dynamic_cast<const eng::ui::Text*>(node))
+        j["text"] = text->getString();
+    else if (auto* label = dynamic_cast<const eng::Label*>(node))
+        j["text"] = label->getString();
     // Which picture a node shows, so scripts can tell what a bone, cell or sprite wears.
     if (const eng::Texture2D* picture = shownPicture(node)) j["file"] = assetName(picture);
     if (auto* bone = dynamic_cast<const eng::Bone*>(node)) j["display"] = bone->getDisplayIndex();
     // How far a progress timer shows its picture, 0..100.
-    if (auto* timer = dynamic_cast<const eng::ProgressTimer*>(node)) j["percentage"] = rounded(timer->getPercentage());
+    if (auto* timer = dynamic_cast<const eng::ProgressTimer*>(node))
+        j["percentage"] = rounded(timer->getPercentage());
     if (auto* box = dynamic_cast<const eng::ui::CheckBox*>(node)) j["selected"] = box->isSelected();
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const eng::Node* c : node->getChildren()) children.push_back(dump(c));

@@ -140,7 +140,8 @@ ScriptCommand Script::parseLine(const std::string& line, int number) {
             if (args[0][0] != '+' && args[0][0] != '-') return invalid(number, "clock takes +S or -S");
             if (std::fabs(c.numbers[0]) > kWidestClockMove)
                 return invalid(number, "clock moves the wall clock by at most " +
-                                           std::to_string(static_cast<int64_t>(kWidestClockMove)) + " seconds");
+                                           std::to_string(static_cast<int64_t>(kWidestClockMove)) +
+                                           " seconds");
             break;
         default:
             break;

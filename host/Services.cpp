@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "UserDirs.h"
 #include "audio/AudioEngine.h"
-#include "desktop/DesktopBridge.h"
 #include "bridge/HostBridge.h"
+#include "desktop/DesktopBridge.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
-#include "UserDirs.h"
 
 namespace host {
 

@@ -39,11 +39,13 @@ bool readFile(const std::string& path, std::string& out) {
 bool checkAssets(const std::string& dir, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
-        error = "the asset folder \"" + dir + "\" does not exist (build the \"assets\" target, or give --assets DIR)";
+        error = "the asset folder \"" + dir +
+                "\" does not exist (build the \"assets\" target, or give --assets DIR)";
         return false;
     }
     if (std::filesystem::directory_iterator(dir, ec) == std::filesystem::directory_iterator()) {
-        error = "the asset folder \"" + dir + "\" is empty (build the \"assets\" target, or give --assets DIR)";
+        error =
+            "the asset folder \"" + dir + "\" is empty (build the \"assets\" target, or give --assets DIR)";
         return false;
     }
     return true;

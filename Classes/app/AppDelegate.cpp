@@ -2,7 +2,6 @@
 
 #include "app/SceneController.h"
 #include "audio/AudioEngine.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "bridge/AdsManager.h"
 #include "common/LoadingLayer.h"
@@ -11,6 +10,7 @@
 #include "platform/FileUtils.h"
 #include "scene/SceneFactories.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 
 using namespace eng;
 

@@ -5,7 +5,9 @@
 
 using namespace eng;
 
-LoadingScene* LoadingScene::create() { return createAutoreleased<LoadingScene>(); }
+LoadingScene* LoadingScene::create() {
+    return createAutoreleased<LoadingScene>();
+}
 
 bool LoadingScene::init() {
     if (!Scene::init()) return false;

@@ -44,8 +44,8 @@ void SceneController::startWaiting() {
     adClosed = false;
     WallClock::now(&loadingStartSec, &loadingStartUsec);
     // Scheduling it again while it runs only sets the same interval: one check runs.
-    Director::getInstance()->getScheduler()->schedule(ENG_SEL(SceneController::timeCheckSchedule), this, 0.25f,
-                                                      kRepeatForever, 0.0f, false);
+    Director::getInstance()->getScheduler()->schedule(ENG_SEL(SceneController::timeCheckSchedule), this,
+                                                      0.25f, kRepeatForever, 0.0f, false);
 }
 
 void SceneController::pushScene(Scene* scene) {
@@ -65,12 +65,17 @@ void SceneController::replaceScene(Scene* scene) {
     startWaiting();
 }
 
-eng::Scene* SceneController::getNextScene() { return nextSceneFactory ? nextSceneFactory() : nullptr; }
+eng::Scene* SceneController::getNextScene() {
+    return nextSceneFactory ? nextSceneFactory() : nullptr;
+}
 
-void SceneController::setNextScene(std::function<Scene*()> factory) { nextSceneFactory = std::move(factory); }
+void SceneController::setNextScene(std::function<Scene*()> factory) {
+    nextSceneFactory = std::move(factory);
+}
 
 bool SceneController::isWaiting() const {
-    return Director::getInstance()->getScheduler()->isScheduled(ENG_SEL(SceneController::timeCheckSchedule), this);
+    return Director::getInstance()->getScheduler()->isScheduled(ENG_SEL(SceneController::timeCheckSchedule),
+                                                                this);
 }
 
 void SceneController::timeCheckSchedule(float) {
@@ -91,7 +96,8 @@ void SceneController::checkGotoNext() {
     if (minTimeReached && loadingDone && adClosed) {
         adClosed = false;
         if (gotoNextScene())
-            Director::getInstance()->getScheduler()->unschedule(ENG_SEL(SceneController::timeCheckSchedule), this);
+            Director::getInstance()->getScheduler()->unschedule(ENG_SEL(SceneController::timeCheckSchedule),
+                                                                this);
     }
 }
 
@@ -101,8 +107,10 @@ bool SceneController::gotoNextScene() {
     exitLoading();
     if (dynamic_cast<LoadingScene*>(director->getRunningScene())) {
         Scene* next = getNextScene();
-        if (next) director->replaceScene(next);
-        else director->popScene();
+        if (next)
+            director->replaceScene(next);
+        else
+            director->popScene();
         nextSceneFactory = nullptr;
     } else {
         log("当前场景不是LoadingScene类,直接调用popScene弹出");

@@ -31,11 +31,19 @@ void SceneEnterController::transitionScene(const std::string& loadingName, std::
     SceneController::getInstance()->replaceScene(TransitionFade::create(1.0f, loading));
 }
 
-void SceneEnterController::persistEnteredRewardable() { s_bRewardable = true; }
+void SceneEnterController::persistEnteredRewardable() {
+    s_bRewardable = true;
+}
 
-void SceneEnterController::enterHomeScene() { transitionScene("general", faded(&scenes::home)); }
-void SceneEnterController::enterMapScene() { transitionScene("general", faded(&scenes::map)); }
-void SceneEnterController::enterMapSceneWithAds() { transitionScene("general", faded(&scenes::map)); }
+void SceneEnterController::enterHomeScene() {
+    transitionScene("general", faded(&scenes::home));
+}
+void SceneEnterController::enterMapScene() {
+    transitionScene("general", faded(&scenes::map));
+}
+void SceneEnterController::enterMapSceneWithAds() {
+    transitionScene("general", faded(&scenes::map));
+}
 
 void SceneEnterController::enterSpaScene() {
     transitionScene("spa", faded(&scenes::spa));

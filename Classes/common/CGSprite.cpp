@@ -124,7 +124,8 @@ void CGSprite::touchMoved(Touch* touch, Event*) {
         setPosition(getPosition() + touch->getDelta());
     sendTouch(TouchEventType::MOVED, touch);
     if (rectCallback)
-        followTargets<RectEventType>(isInRect(getJudgePosition()), inRect, currentRectId, moveCount, responsCount,
+        followTargets<RectEventType>(isInRect(getJudgePosition()), inRect, currentRectId, moveCount,
+                                     responsCount,
                                      [this](int id, RectEventType type) { sendRect(id, type); });
     checkRectCloseEvent();
 }

@@ -26,11 +26,21 @@ GameData::~GameData() {
     safeRelease(gameArmature);
 }
 
-void GameData::setMakeUpSprite(Sprite* s) { assignRetained(makeUpSprite, s); }
-void GameData::setEyeShadowSprite(Sprite* s) { assignRetained(eyeShadowSprite, s); }
-void GameData::setModelRender(RenderTexture* r) { assignRetained(modelRender, r); }
-void GameData::setMakeUpRender(RenderTexture* r) { assignRetained(makeUpRender, r); }
-void GameData::setGameArmature(Armature* a) { assignRetained(gameArmature, a); }
+void GameData::setMakeUpSprite(Sprite* s) {
+    assignRetained(makeUpSprite, s);
+}
+void GameData::setEyeShadowSprite(Sprite* s) {
+    assignRetained(eyeShadowSprite, s);
+}
+void GameData::setModelRender(RenderTexture* r) {
+    assignRetained(modelRender, r);
+}
+void GameData::setMakeUpRender(RenderTexture* r) {
+    assignRetained(makeUpRender, r);
+}
+void GameData::setGameArmature(Armature* a) {
+    assignRetained(gameArmature, a);
+}
 
 void GameData::clearAllData() {
     modelId = 0;
@@ -46,9 +56,13 @@ void GameData::clearAllData() {
     rewardPage = 0;
 }
 
-void GameData::clearGameArmature() { safeRelease(gameArmature); }
+void GameData::clearGameArmature() {
+    safeRelease(gameArmature);
+}
 
-void GameData::setMakeUpData(const std::string& key, long id) { makeUpDataMap[key] = id; }
+void GameData::setMakeUpData(const std::string& key, long id) {
+    makeUpDataMap[key] = id;
+}
 
 void GameData::clearMakeUpData() {
     eyeId = hairId = earringId = necklaceId = headwearId = 0;

@@ -83,10 +83,13 @@ Sprite* GameHelper::takePhoto(std::vector<Node*> nodes, Size size, bool fit, Nod
 
     if (Image* image = rt->newImage()) {
         retain();  // the album answers on a later frame
-        studio::KVRInternalLibManager::saveToAlbum(image, [this](bool ok) {
-            saveDone(ok);
-            release();
-        }, kAlbumName);
+        studio::KVRInternalLibManager::saveToAlbum(
+            image,
+            [this](bool ok) {
+                saveDone(ok);
+                release();
+            },
+            kAlbumName);
         image->release();
     }
     if (parent) {
@@ -107,11 +110,13 @@ float GameHelper::getScale() {
     return frameHeight / 1136.0f * studio::CMVisibleRect::getRealDesignScale();
 }
 
-void GameHelper::changeSkinWithScale(Armature* armature, const std::string& boneName, Node* node, float scale) {
+void GameHelper::changeSkinWithScale(Armature* armature, const std::string& boneName, Node* node,
+                                     float scale) {
     if (!armature) return;
     Bone* bone = armature->getBone(boneName);
     if (!bone || !node) {
-        log("GameHelper::changeSkinWithScale: no bone \"%s\" or no picture; nothing changed", boneName.c_str());
+        log("GameHelper::changeSkinWithScale: no bone \"%s\" or no picture; nothing changed",
+            boneName.c_str());
         return;
     }
     const BoneData* data = bone->getBoneData();

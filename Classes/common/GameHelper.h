@@ -29,7 +29,8 @@ public:
     eng::Sprite* takePhoto(std::vector<eng::Node*> nodes, eng::Size size, bool fit, eng::Node* parent);
     void saveDone(bool ok);
     float getScale();
-    void changeSkinWithScale(eng::Armature* armature, const std::string& boneName, eng::Node* node, float scale);
+    void changeSkinWithScale(eng::Armature* armature, const std::string& boneName, eng::Node* node,
+                             float scale);
 
     static GameHelper* _instance;
 

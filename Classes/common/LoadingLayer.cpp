@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "sound/CMAudioUtil.h"
 #include "bridge/AdsManager.h"
 #include "node/Sprite.h"
 #include "particle/ParticleSystem.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 
 using namespace eng;
 using studio::CMVisibleRect;
@@ -21,7 +21,9 @@ LoadingLayer* LoadingLayer::createWithName(const std::string& name) {
     return nullptr;
 }
 
-bool LoadingLayer::init() { return LoadingLayerBase::init(); }
+bool LoadingLayer::init() {
+    return LoadingLayerBase::init();
+}
 
 bool LoadingLayer::initWithName(std::string name) {
     if (!init()) return false;

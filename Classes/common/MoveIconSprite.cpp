@@ -61,7 +61,8 @@ void MoveIconSprite::touchMoved(Touch* touch, Event*) {
     sendTouch(TouchEventType::MOVED);
     if (!rectCallback) return;
     CGSprite::followTargets<RectEventType>(isInRect(getJudgePosition()), inRect, currentRectId, respondCount,
-                                           responsCount, [this](int id, RectEventType type) { sendRect(id, type); });
+                                           responsCount,
+                                           [this](int id, RectEventType type) { sendRect(id, type); });
 }
 
 void MoveIconSprite::touchEnded(Touch* touch, Event*) {

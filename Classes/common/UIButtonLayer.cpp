@@ -2,10 +2,10 @@
 
 #include "action/ActionInterval.h"
 #include "app/SceneEnterController.h"
-#include "sound/CMAudioUtil.h"
 #include "bridge/KVRInternalLibManager.h"
 #include "bridge/KVRMoreGameManager.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 
 using eng::ui::CheckBox;
 using eng::ui::Widget;

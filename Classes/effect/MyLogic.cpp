@@ -214,7 +214,8 @@ void MyLogic_3::dataRefresh() {
     }
     std::vector<std::string> names;
     if (!studio::FrameWorkHelper::splitWithForm(_bean.getBoneName(), names)) {
-        eng::log("MyLogic_3: bone list \"%s\" is not of the form {a,b}; no areas", _bean.getBoneName().c_str());
+        eng::log("MyLogic_3: bone list \"%s\" is not of the form {a,b}; no areas",
+                 _bean.getBoneName().c_str());
         return;
     }
     for (const std::string& name : names) {
@@ -395,8 +396,8 @@ CreateDynamic* MyLogic_11::MyLogic_11gd = new CreateDynamic("MyLogic_11", &MyLog
 CreateDynamic* Logic_8_s::Logic_8_sgd = new CreateDynamic("Logic_8_s", &Logic_8_s::createRuntime);
 
 std::vector<std::string> myLogicNames() {
-    const CreateDynamic* all[] = {MyLogic_1::MyLogic_1gd,   MyLogic_5::MyLogic_5gd,   MyLogic_2::MyLogic_2gd,
-                                  MyLogic_3::MyLogic_3gd,   MyLogic_e4::MyLogic_e4gd, MyLogic_e6::MyLogic_e6gd,
+    const CreateDynamic* all[] = {MyLogic_1::MyLogic_1gd, MyLogic_5::MyLogic_5gd,   MyLogic_2::MyLogic_2gd,
+                                  MyLogic_3::MyLogic_3gd, MyLogic_e4::MyLogic_e4gd, MyLogic_e6::MyLogic_e6gd,
                                   Logic_8_s::Logic_8_sgd};
     std::vector<std::string> names;
     for (const CreateDynamic* c : all)

@@ -10,7 +10,6 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/StringFormat.h"
 #include "bridge/AdsManager.h"
@@ -22,29 +21,30 @@
 #include "common/ScreenNames.h"
 #include "common/UIButtonLayer.h"
 #include "director/Director.h"
+#include "grid/GridView.h"
 #include "node/Layer.h"
 #include "node/ProgressTimer.h"
 #include "node/Scene.h"
 #include "node/Sprite.h"
 #include "node/SpriteFrame.h"
 #include "particle/ParticleSystem.h"
-#include "grid/GridView.h"
 #include "pop/PopDialog.h"
 #include "pop/PopLayer.h"
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "render/TextureCache.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/LayoutReader.h"
 #include "ui/Timeline.h"
 
 using namespace eng;
+using eng::ui::Widget;
 using studio::CMAudioUtil;
 using studio::CMVisibleRect;
 using studio::PopLayer;
-using eng::ui::Widget;
 
 namespace {
 
@@ -150,7 +150,8 @@ void DesignCrownScene::initGuidLayer() {
         light->setName("light");
         CMVisibleRect::setPosition(light, 330, 539);
         light->setDragAble(false);
-        light->setTouchEventCallBack([this](CGSprite* s, CGSprite::TouchEventType t, Touch*) { lightTouchCall(s, t); });
+        light->setTouchEventCallBack(
+            [this](CGSprite* s, CGSprite::TouchEventType t, Touch*) { lightTouchCall(s, t); });
         introLayer->addChild(light);
     } else {
         log("DesignCrownScene: the light cannot be made; no crown can be chosen");
@@ -226,7 +227,8 @@ void DesignCrownScene::guideTap() {
         teacher->runAction(Sequence::create(MoveBy::create(kTeacherSeconds, Vec2(-kTeacherWalk, 0)),
                                             CallFunc::create([this] { cardStep(); })));
     else
-        runAction(Sequence::create(DelayTime::create(kTeacherSeconds), CallFunc::create([this] { cardStep(); })));
+        runAction(
+            Sequence::create(DelayTime::create(kTeacherSeconds), CallFunc::create([this] { cardStep(); })));
 }
 
 void DesignCrownScene::cardStep() {
@@ -287,8 +289,8 @@ void DesignCrownScene::crownTouchCall(Ref* sender, Widget::TouchEventType type) 
     button->setLocalZOrder(10);
     CMAudioUtil::playEffect(kChime, false);
     playParticle(kPutParticle, halfSize(button), button, true);
-    button->runAction(Sequence::create(ScaleTo::create(0.5, 1.3f), ScaleTo::create(0.5, 1.0f), DelayTime::create(0.5),
-                                       CallFunc::create([this] {
+    button->runAction(Sequence::create(ScaleTo::create(0.5, 1.3f), ScaleTo::create(0.5, 1.0f),
+                                       DelayTime::create(0.5), CallFunc::create([this] {
                                            GameHelper::getInstance()->unLockScreen();
                                            // Takes the button running this step with it.
                                            if (crownPopup) crownPopup->removeFromParent();
@@ -387,10 +389,9 @@ void DesignCrownScene::initGameLayer() {
     hand->setPosition(Vec2(170, 135));
     tray->addChild(hand, 20);
     const Size visible = Director::getInstance()->getVisibleSize();
-    hand->runAction(Sequence::create(MoveBy::create(1, Vec2(0.25f * visible.width, 0.35f * visible.height)),
-                                     Place::create(Vec2(170, 135)),
-                                     MoveBy::create(1, Vec2(0.25f * visible.width, 0.30f * visible.height)),
-                                     RemoveSelf::create()));
+    hand->runAction(Sequence::create(
+        MoveBy::create(1, Vec2(0.25f * visible.width, 0.35f * visible.height)), Place::create(Vec2(170, 135)),
+        MoveBy::create(1, Vec2(0.25f * visible.width, 0.30f * visible.height)), RemoveSelf::create()));
     goToPage(false);
 }
 
@@ -458,8 +459,9 @@ void DesignCrownScene::nextClick(Ref*, Widget::TouchEventType type) {
         case kPhoto:
             initPhotoLayer();
             if (buttonLayer) buttonLayer->playEnterAction();
-            CMAudioUtil::playEffect(format("sound/model/minigame/mini2_show%d.mp3", GameHelper::getInstance()->getRandNum(1, 2)),
-                                    false);
+            CMAudioUtil::playEffect(
+                format("sound/model/minigame/mini2_show%d.mp3", GameHelper::getInstance()->getRandNum(1, 2)),
+                false);
             break;
         default:
             break;
@@ -508,7 +510,8 @@ void DesignCrownScene::setTiaraPicture(const std::string& file) {
         log("DesignCrownScene: the crown picture \"%s\" cannot be loaded", file.c_str());
 }
 
-Sprite* DesignCrownScene::addTiaraChild(const std::string& name, const std::string& file, int depth, int opacity) {
+Sprite* DesignCrownScene::addTiaraChild(const std::string& name, const std::string& file, int depth,
+                                        int opacity) {
     Sprite* s = pictureOrEmpty(file);
     s->setName(name);
     s->setPosition(tiaraCentre());
@@ -535,7 +538,8 @@ void DesignCrownScene::buildPage() {
             icon->setPosition(halfSize(box));
             box->addChild(icon);
             tiara->addChild(box, 0);
-            addTiaraChild("trashy", format("content/designcrown/tiara/%d/trashy%d.png", crownId, colorId), 0, 0);
+            addTiaraChild("trashy", format("content/designcrown/tiara/%d/trashy%d.png", crownId, colorId), 0,
+                          0);
             addTiaraChild("crack", format("content/designcrown/tiara/%d/crack.png", crownId), 0, 0);
             addTiaraChild("dirty", format("content/designcrown/tiara/%d/dirty.png", crownId), 0, 255);
             makeTool("content/designcrown/drill.png", Vec2(300, 135), Vec2(0.1f, 0.54f), 40, "");
@@ -543,7 +547,8 @@ void DesignCrownScene::buildPage() {
         }
         case kTowel:
             setTiaraPicture(format("content/designcrown/tiara/%d/%d_5.png", crownId, colorId));
-            addTiaraChild("trashy", format("content/designcrown/tiara/%d/trashy%d.png", crownId, colorId), 0, 255);
+            addTiaraChild("trashy", format("content/designcrown/tiara/%d/trashy%d.png", crownId, colorId), 0,
+                          255);
             addTiaraChild("dirty", format("content/designcrown/tiara/%d/dirty.png", crownId), 0, 255);
             addTiaraChild("crack", format("content/designcrown/tiara/%d/crack.png", crownId), 0, 255);
             makeTool("content/designcrown/towel_s.png", Vec2(300, 135), Vec2(0.7f, 0.5f), 20, "");
@@ -552,7 +557,8 @@ void DesignCrownScene::buildPage() {
             tray->setVisible(true);
             if (Node* bar = gameLayer->getChildByName("progress_bg")) bar->setVisible(true);
             setTiaraPicture(format("content/designcrown/tiara/%d/%d_5.png", crownId, colorId));
-            addTiaraChild("lightCrown", format("content/designcrown/tiara/%d/%d_6.png", crownId, colorId), 0, 0);
+            addTiaraChild("lightCrown", format("content/designcrown/tiara/%d/%d_6.png", crownId, colorId), 0,
+                          0);
             addTiaraChild("crack", format("content/designcrown/tiara/%d/crack.png", crownId), 0, 255);
             Sprite* stand = pictureOrEmpty("content/designcrown/polish_brush_s.png");
             stand->setPosition(Vec2(300, 135));
@@ -584,14 +590,16 @@ void DesignCrownScene::makeTool(const std::string& file, Vec2 origin, Vec2 respo
     tool->setName(name.substr(0, name.rfind('.')));
     tool->setPosition(origin);
     tray->addChild(tool);
-    tool->setTouchEventCallBack([this](CGSprite* s, CGSprite::TouchEventType t, Touch* touch) { toolTouchCall(s, t, touch); });
+    tool->setTouchEventCallBack(
+        [this](CGSprite* s, CGSprite::TouchEventType t, Touch* touch) { toolTouchCall(s, t, touch); });
     tool->setOriginPos(origin);
     tool->setResponsePoint(responsePoint);
     tool->setData(data);
     tool->setResponsCount(responseCount);
     tool->removeAllRect();
     tool->addResponseRectByNode(tiara);
-    tool->setRectEventCallBack([this](CGSprite* s, int id, CGSprite::RectEventType t) { toolRectCall(s, id, t); });
+    tool->setRectEventCallBack(
+        [this](CGSprite* s, int id, CGSprite::RectEventType t) { toolRectCall(s, id, t); });
 }
 
 void DesignCrownScene::toolTouchCall(CGSprite* tool, CGSprite::TouchEventType event, Touch*) {
@@ -611,15 +619,16 @@ void DesignCrownScene::toolTouchCall(CGSprite* tool, CGSprite::TouchEventType ev
             const int atStage = stage;
             // Relative, so that the polishing hop, which starts during it, adds to it rather
             // than being overwritten (the brush would end below its place).
-            tool->runAction(Sequence::create(MoveBy::create(kHomeSeconds, tool->getOriginPos() - tool->getPosition()),
-                                             CallFunc::create([this, tool, atStage] {
-                                                 GameHelper::getInstance()->unLockScreen();
-                                                 if (atStage == kDrill)
-                                                     if (Node* box = tiara->getChildByName("tiaraicon_bg"))
-                                                         box->setVisible(false);
-                                                 if (atStage == kTowel)
-                                                     tool->setTexture("content/designcrown/towel_s.png");
-                                             })));
+            tool->runAction(
+                Sequence::create(MoveBy::create(kHomeSeconds, tool->getOriginPos() - tool->getPosition()),
+                                 CallFunc::create([this, tool, atStage] {
+                                     GameHelper::getInstance()->unLockScreen();
+                                     if (atStage == kDrill)
+                                         if (Node* box = tiara->getChildByName("tiaraicon_bg"))
+                                             box->setVisible(false);
+                                     if (atStage == kTowel)
+                                         tool->setTexture("content/designcrown/towel_s.png");
+                                 })));
             break;
         }
         case T::CLICK:
@@ -649,8 +658,8 @@ void DesignCrownScene::colourStep(CGSprite* tool) {
     CMAudioUtil::stopAllEffect();
     CMAudioUtil::playEffect("sound/tool/towel_use.mp3", false);
 
-    auto* colour =
-        ProgressTimer::create(pictureOrEmpty(format("content/designcrown/tiara/%d/%d_1.png", crownId, colorId)));
+    auto* colour = ProgressTimer::create(
+        pictureOrEmpty(format("content/designcrown/tiara/%d/%d_1.png", crownId, colorId)));
     colour->setName("colour");
     colour->setType(ProgressTimer::Type::BAR);
     colour->setMidpoint(Vec2(0, 0));
@@ -658,26 +667,28 @@ void DesignCrownScene::colourStep(CGSprite* tool) {
     colour->setPercentage(0);
     colour->setPosition(tiaraCentre());
     tiara->addChild(colour, 0);
-    colour->runAction(Sequence::create(DelayTime::create(kColourDelay), ProgressTo::create(kColourSeconds, 100)));
+    colour->runAction(
+        Sequence::create(DelayTime::create(kColourDelay), ProgressTo::create(kColourSeconds, 100)));
     progressTimer->runAction(
         Sequence::create(DelayTime::create(kColourDelay), ProgressTo::create(kColourSeconds, 100)));
-    progressMarker->runAction(
-        Sequence::create(DelayTime::create(kColourDelay), MoveBy::create(kMarkerSeconds, Vec2(0, kMarkerClimb))));
+    progressMarker->runAction(Sequence::create(DelayTime::create(kColourDelay),
+                                               MoveBy::create(kMarkerSeconds, Vec2(0, kMarkerClimb))));
 
     GameHelper::getInstance()->lockScreen();
     tool->setEventAble(false);
     // The crown's place on the game layer, in the tray's space where the tool lives.
     const float w = tiara->getContentSize().width, h = tiara->getContentSize().height;
-    const Vec2 start = tray->convertToNodeSpace(gameLayer->convertToWorldSpace(tiara->getPosition() - Vec2(w / 2, 0)));
+    const Vec2 start =
+        tray->convertToNodeSpace(gameLayer->convertToWorldSpace(tiara->getPosition() - Vec2(w / 2, 0)));
     auto done = CallFunc::create([this, tool] {
         showNext();
         playParticle(kDoneParticle, tiaraCentre(), tiara, true);
         tool->setEventAble(true);
-        tool->runAction(Sequence::create(MoveTo::create(kHomeSeconds, tool->getOriginPos()), CallFunc::create([this] {
-                                             GameHelper::getInstance()->unLockScreen();
-                                             setTiaraPicture(format("content/designcrown/tiara/%d/%d_1.png",
-                                                                    crownId, colorId));
-                                         })));
+        tool->runAction(Sequence::create(
+            MoveTo::create(kHomeSeconds, tool->getOriginPos()), CallFunc::create([this] {
+                GameHelper::getInstance()->unLockScreen();
+                setTiaraPicture(format("content/designcrown/tiara/%d/%d_1.png", crownId, colorId));
+            })));
     });
     tool->runAction(Sequence::create(MoveTo::create(kSweepSeconds, start),
                                      MoveBy::create(kSweepSeconds, Vec2(w / 4, -0.6f * h)),
@@ -708,8 +719,8 @@ void DesignCrownScene::cleaningStep(CGSprite* tool) {
             opacity("dirty", fallingOpacity(k));
             progressStep(k);
             if (k == 3) tool->setTexture("content/designcrown/towel_d.png");
-            playParticle(format("particle/mini2_fragment%d.plist", colorId), tiaraCentre() - Vec2(0, 100), tiara,
-                         false);
+            playParticle(format("particle/mini2_fragment%d.plist", colorId), tiaraCentre() - Vec2(0, 100),
+                         tiara, false);
             break;
         case kPolish:
             opacity("lightCrown", risingOpacity(k));
@@ -734,13 +745,21 @@ void DesignCrownScene::progressStep(int k) {
 
 DesignCrownScene::Places DesignCrownScene::placesOf(int crown) {
     switch (crown) {
-        case 1: return {{{48, 124}, {98, 134}, {185, 143}, {271, 131}, {328, 122}}, {185, 222}, {184, 58}};
-        case 2: return {{{43, 59}, {100, 55}, {172, 40}, {242, 53}, {301, 61}}, {172, 128}, {173, 24}};
-        case 3: return {{{48, 57}, {111, 57}, {243, 57}, {308, 57}}, {178, 128}, {175, 18}};
-        case 4: return {{{69, 42}, {125, 59}, {250, 60}, {300, 42}}, {186, 131}, {187, 18}};
-        case 5: return {{{21, 64}, {72, 64}, {275, 64}, {323, 68}}, {172, 100}, {171, 18}};
-        case 6: return {{{19, 85}, {63, 95}, {117, 108}, {238, 108}, {288, 95}, {333, 85}}, {178, 130}, {184, 44}};
-        default: return {};
+        case 1:
+            return {{{48, 124}, {98, 134}, {185, 143}, {271, 131}, {328, 122}}, {185, 222}, {184, 58}};
+        case 2:
+            return {{{43, 59}, {100, 55}, {172, 40}, {242, 53}, {301, 61}}, {172, 128}, {173, 24}};
+        case 3:
+            return {{{48, 57}, {111, 57}, {243, 57}, {308, 57}}, {178, 128}, {175, 18}};
+        case 4:
+            return {{{69, 42}, {125, 59}, {250, 60}, {300, 42}}, {186, 131}, {187, 18}};
+        case 5:
+            return {{{21, 64}, {72, 64}, {275, 64}, {323, 68}}, {172, 100}, {171, 18}};
+        case 6:
+            return {
+                {{19, 85}, {63, 95}, {117, 108}, {238, 108}, {288, 95}, {333, 85}}, {178, 130}, {184, 44}};
+        default:
+            return {};
     }
 }
 
@@ -815,7 +834,8 @@ void DesignCrownScene::initGridView() {
         gridView->setOnItemClick([this](studio::GridView* grid, long index) { itemClick(grid, index); });
     }
     if (!adapter) adapter = IAPAdapterM::createM(gridView, "content/designcrown/icon_h.png");
-    adapter->setTouchEventCall([this](Node* item, IAPAdapterM::TouchEventType type) { gridItemTouch(item, type); });
+    adapter->setTouchEventCall(
+        [this](Node* item, IAPAdapterM::TouchEventType type) { gridItemTouch(item, type); });
 }
 
 void DesignCrownScene::initIconSprite() {
@@ -830,7 +850,8 @@ void DesignCrownScene::initIconSprite() {
     dragIcon->setVisible(false);
     dragIcon->setDragPoint(Vec2(0.5f, 0.5f));
     dragIcon->setResponsePoint(Vec2(0.5f, 0.5f));
-    dragIcon->setTouchEventCallBack([this](MoveIconSprite*, MoveIconSprite::TouchEventType t) { dragIconTouch(t); });
+    dragIcon->setTouchEventCallBack(
+        [this](MoveIconSprite*, MoveIconSprite::TouchEventType t) { dragIconTouch(t); });
     dragIcon->setRectEventCallBack(
         [this](MoveIconSprite*, int id, MoveIconSprite::RectEventType t) { dropCall(id, t); });
 }
@@ -979,7 +1000,8 @@ void DesignCrownScene::showTipParticle(const std::string& name) {
 }
 
 void DesignCrownScene::dragIconTouch(MoveIconSprite::TouchEventType type) {
-    if (type != MoveIconSprite::TouchEventType::ENDED && type != MoveIconSprite::TouchEventType::CANCELED) return;
+    if (type != MoveIconSprite::TouchEventType::ENDED && type != MoveIconSprite::TouchEventType::CANCELED)
+        return;
     unschedule("item_down_long");
     if (chosenItem < 1 || !dragIcon->isVisible()) return;
     Node* cell = gridView ? gridView->getItemNode(chosenItem) : nullptr;
@@ -1052,7 +1074,8 @@ void DesignCrownScene::place(long item, int targetIndex) {
                 tiara->runAction(EaseBackOut::create(JumpBy::create(0.2, Vec2::ZERO, 15, 1)));
             })));
     }
-    addParticle(kPutParticle, target->getPosition(), cushion ? static_cast<Node*>(gameLayer) : tiara, cushion ? 50 : 5);
+    addParticle(kPutParticle, target->getPosition(), cushion ? static_cast<Node*>(gameLayer) : tiara,
+                cushion ? 50 : 5);
     if (adapter) adapter->setChoose(item);
     CMAudioUtil::stopAllEffect();
     CMAudioUtil::playEffect(kChime, false);
@@ -1105,7 +1128,8 @@ void DesignCrownScene::initPhotoLayer() {
             log("DesignCrownScene: model %d has no crown bone showing a picture; she wears no crown", m);
         }
     } else {
-        log("DesignCrownScene: the model \"%s\" cannot be made; the photo stage goes on without her", file.c_str());
+        log("DesignCrownScene: the model \"%s\" cannot be made; the photo stage goes on without her",
+            file.c_str());
     }
 
     removeRootNode();
@@ -1213,15 +1237,15 @@ void DesignCrownScene::onPermissionGrantedResult(int requestCode, bool granted) 
 
 void DesignCrownScene::saveImage() {
     if (!showWidget) {
-        GameHelper::getInstance()->takePhoto({getContentLayer()}, Director::getInstance()->getVisibleSize(), true,
-                                             nullptr);
+        GameHelper::getInstance()->takePhoto({getContentLayer()}, Director::getInstance()->getVisibleSize(),
+                                             true, nullptr);
     } else {
         showWidget->setVisible(true);
         Node* panel = showWidget->findDescendantByName("show_Panel");
         if (panel) panel->removeAllChildren();
-        GameHelper::getInstance()->takePhoto({getContentLayer()},
-                                             panel ? panel->getContentSize() : Director::getInstance()->getVisibleSize(),
-                                             true, panel);
+        GameHelper::getInstance()->takePhoto(
+            {getContentLayer()}, panel ? panel->getContentSize() : Director::getInstance()->getVisibleSize(),
+            true, panel);
     }
     CMAudioUtil::playEffect("sound/ui/button_camera.mp3", false);
     studio::AdsManager::setVisiable(studio::kTypeBannerAds, false);

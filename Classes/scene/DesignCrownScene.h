@@ -34,9 +34,17 @@ class UIButtonLayer;
 class DesignCrownScene : public studio::StudioLayer {
 public:
     // What is on screen; stage changes go one step at a time.
-    enum Stage : int { kChoice = 0, kColour = 1, kDrill = 2, kTowel = 3, kPolish = 4, kDecoration = 5, kPhoto = 6 };
+    enum Stage : int {
+        kChoice = 0,
+        kColour = 1,
+        kDrill = 2,
+        kTowel = 3,
+        kPolish = 4,
+        kDecoration = 5,
+        kPhoto = 6
+    };
     static constexpr int kCrownCount = 6;
-    static constexpr int kSteps = 5;          // response steps of a cleaning page
+    static constexpr int kSteps = 5;              // response steps of a cleaning page
     static constexpr float kSwapSeconds = 0.15f;  // each half of the tray swap
     static constexpr float kSwapDrop = 350;
     static constexpr float kMarkerClimb = 400;

@@ -8,7 +8,6 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/StringFormat.h"
 #include "bridge/Analytics.h"
@@ -26,6 +25,7 @@
 #include "reward/RewardingService.h"
 #include "reward/UtilSet.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/CheckBox.h"
 #include "ui/ScrollView.h"
 
@@ -36,13 +36,14 @@ using studio::CMAudioUtil;
 using studio::CMVisibleRect;
 
 const char* const DressUpScene::btnName[DressUpScene::kCategoryCount] = {
-    "hair", "headwear", "necklace", "earings", "dress", "top", "bottom", "gloves", "stocking", "shoes", "accessories",
+    "hair",   "headwear", "necklace", "earings", "dress",       "top",
+    "bottom", "gloves",   "stocking", "shoes",   "accessories",
 };
 
 namespace {
 
 // The clothes the model starts without; the dress and the shoes of the export stay on.
-const char* const kBareBones[] = {"headwear_1", "necklace_1", "earings_1", "top_1",
+const char* const kBareBones[] = {"headwear_1", "necklace_1", "earings_1",  "top_1",
                                   "bottom_1",   "gloves_1",   "stocking_1", "accessories_1"};
 
 void showBone(Armature* model, const char* name, int index) {
@@ -109,7 +110,8 @@ void DressUpScene::initUI() {
     if (auto* scroll = findViewByName<eng::ui::ScrollView>(getRootNode(), "Scroll_dress"))
         scroll->setScrollBarEnabled(false);
     if (Widget* next = findViewByName(kNextButton))
-        next->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(1.5, 0.9f), ScaleTo::create(1.5, 0.8f))));
+        next->runAction(
+            RepeatForever::create(Sequence::create(ScaleTo::create(1.5, 0.9f), ScaleTo::create(1.5, 0.8f))));
 }
 
 // --- the model ---
@@ -180,7 +182,8 @@ void DressUpScene::blinkEye() {
         if (Node* closed = displayOf(getModel(), "f_close_eye")) closed->setOpacity(255);
     });
     auto open = CallFunc::create([this]() { openEyes(getModel()); });
-    runAction(Repeat::create(Sequence::create(close, DelayTime::create(0.15), open, DelayTime::create(0.25)), 2));
+    runAction(
+        Repeat::create(Sequence::create(close, DelayTime::create(0.15), open, DelayTime::create(0.25)), 2));
 }
 
 // --- the guide ---
@@ -262,7 +265,8 @@ void DressUpScene::onEnterTransitionDidFinish() {
     card->runAction(Sequence::create(MoveBy::create(1.5, Vec2(0, kCardRise)), CallFunc::create([this]() {
                                          if (teacher) {
                                              teacher->runAction(MoveBy::create(1.0, Vec2(kTeacherWalk, 0)));
-                                             if (teacher->getAnimation()) teacher->getAnimation()->playWithIndex(0);
+                                             if (teacher->getAnimation())
+                                                 teacher->getAnimation()->playWithIndex(0);
                                          }
                                          CMAudioUtil::playEffect(kStartLine, false);
                                      })));
@@ -308,7 +312,8 @@ void DressUpScene::delayPlayMusic(float) {
     GameHelper::getInstance()->unLockScreen();
     if (voiceAllowed) CMAudioUtil::playRandomEffect(voiceFiles);
     voiceAllowed = false;
-    runAction(Sequence::create(DelayTime::create(kVoiceRest), CallFunc::create([this]() { voiceAllowed = true; })));
+    runAction(
+        Sequence::create(DelayTime::create(kVoiceRest), CallFunc::create([this]() { voiceAllowed = true; })));
 }
 
 // --- the wardrobe: grid and cells ---
@@ -341,7 +346,8 @@ void DressUpScene::initGridAndAdapter() {
         for (const auto& [category, item] : GameData::getInstance()->getMakeUpDataMap())
             itemAdapter->setChoose(category, item);
     }
-    itemAdapter->setTouchEventCall([this](Node* item, IAPAdapterM::TouchEventType type) { gridItemTouch(item, type); });
+    itemAdapter->setTouchEventCall(
+        [this](Node* item, IAPAdapterM::TouchEventType type) { gridItemTouch(item, type); });
 }
 
 std::vector<Node*> DressUpScene::loadIconData(const std::string& category) {
@@ -432,7 +438,8 @@ void DressUpScene::onCheckBoxClick(Ref* sender, CheckBox::EventType type) {
 
 void DressUpScene::initNeedHiddenPanel() {
     if (CheckBox* down = findCheckBox("dress_down"))
-        down->addEventListener([this](Ref* sender, CheckBox::EventType type) { tablePanelToggle(sender, type); });
+        down->addEventListener(
+            [this](Ref* sender, CheckBox::EventType type) { tablePanelToggle(sender, type); });
 }
 
 void DressUpScene::tablePanelToggle(Ref*, CheckBox::EventType type) {
@@ -465,22 +472,23 @@ void DressUpScene::initIconSprite() {
 
 void DressUpScene::gridItemTouch(Node* item, IAPAdapterM::TouchEventType type) {
     switch (type) {
-    case IAPAdapterM::TouchEventType::DOWN: {
-        pressedIndex = itemAdapter ? itemAdapter->getIndexByNode(item) : -1;
-        const std::string category = getCurrentCategory();
-        // The cell outlives the press: the icon cache holds it.
-        scheduleOnce([this, category, item](float) { longPressDrag(category, item); }, kLongPress, kLongPressKey);
-        break;
-    }
-    case IAPAdapterM::TouchEventType::UP:
-        if (dragIcon) dragIcon->setVisible(false);
-        break;
-    case IAPAdapterM::TouchEventType::CANCEL:
-        // A scroll is not a press: nothing is lifted or opened in the middle of it. A lifted icon
-        // keeps the finger: the grid does not scroll away under it.
-        unschedule(kLongPressKey);
-        if (dragIcon && dragIcon->isVisible() && getGrid()) getGrid()->cancelTouch();
-        break;
+        case IAPAdapterM::TouchEventType::DOWN: {
+            pressedIndex = itemAdapter ? itemAdapter->getIndexByNode(item) : -1;
+            const std::string category = getCurrentCategory();
+            // The cell outlives the press: the icon cache holds it.
+            scheduleOnce([this, category, item](float) { longPressDrag(category, item); }, kLongPress,
+                         kLongPressKey);
+            break;
+        }
+        case IAPAdapterM::TouchEventType::UP:
+            if (dragIcon) dragIcon->setVisible(false);
+            break;
+        case IAPAdapterM::TouchEventType::CANCEL:
+            // A scroll is not a press: nothing is lifted or opened in the middle of it. A lifted icon
+            // keeps the finger: the grid does not scroll away under it.
+            unschedule(kLongPressKey);
+            if (dragIcon && dragIcon->isVisible() && getGrid()) getGrid()->cancelTouch();
+            break;
     }
 }
 
@@ -505,7 +513,8 @@ void DressUpScene::longPressDrag(const std::string& category, Node* item) {
 }
 
 void DressUpScene::iconFlyBack(MoveIconSprite*, MoveIconSprite::TouchEventType type) {
-    if (type != MoveIconSprite::TouchEventType::ENDED && type != MoveIconSprite::TouchEventType::CANCELED) return;
+    if (type != MoveIconSprite::TouchEventType::ENDED && type != MoveIconSprite::TouchEventType::CANCELED)
+        return;
     unschedule(kLongPressKey);
     studio::GridView* grid = getGrid();
     Node* cell = grid && pressedIndex >= 1 ? grid->getItemNode(pressedIndex) : nullptr;
@@ -570,7 +579,8 @@ void DressUpScene::playParticleSystem(std::string category) {
     Node* display = displayOf(getModel(), (category + "_1").c_str());
     if (!display) return;
     const Size& s = display->getContentSize();
-    const Vec2 local = category == "hair" ? Vec2(s.width / 4, s.height * 2 / 3) : Vec2(s.width / 2, s.height / 2);
+    const Vec2 local =
+        category == "hair" ? Vec2(s.width / 4, s.height * 2 / 3) : Vec2(s.width / 2, s.height / 2);
     ParticleSystem* sparkle = ParticleSystem::create(kSparkle);
     if (!sparkle) return;
     sparkle->setAutoRemoveOnFinish(true);

@@ -11,7 +11,6 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -30,6 +29,7 @@
 #include "pop/PopDialog.h"
 #include "pop/PopLayer.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/Button.h"
 
 using namespace eng;
@@ -64,8 +64,8 @@ constexpr float kRouletteFrameSeconds = 0.15f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 const Vec2 kObjects[HIDDScene::kObjectCount] = {
-    {179, 285}, {162, 76}, {379, 517}, {215, 620}, {479, 350},
-    {117, 509}, {267, 276}, {442, 55}, {590, 369}, {289, 415},
+    {179, 285}, {162, 76},  {379, 517}, {215, 620}, {479, 350},
+    {117, 509}, {267, 276}, {442, 55},  {590, 369}, {289, 415},
 };
 
 // A missing picture still gives a node, so what hangs on it keeps a parent.
@@ -79,7 +79,8 @@ float directionDegrees(const Vec2& v) {
     return std::atan2(v.y, v.x) * kDegreesPerRadian;
 }
 
-Animate* framesOf(const char* pattern, const std::vector<int>& numbers, float secondsPerFrame, unsigned loops) {
+Animate* framesOf(const char* pattern, const std::vector<int>& numbers, float secondsPerFrame,
+                  unsigned loops) {
     Animation* animation = Animation::create();
     for (int n : numbers) animation->addSpriteFrameWithFile(format(pattern, n));
     animation->setDelayPerUnit(secondsPerFrame);
@@ -140,7 +141,8 @@ void HIDDScene::initGuidLayer() {
         CMVisibleRect::setPosition(door, 349.5f, 400.5f);
         doorView->addChild(door, 0, kDoorName);
         door->setDragAble(false);
-        door->setTouchEventCallBack([this](CGSprite* s, TouchType t, Touch* touch) { doorTouch(s, t, touch); });
+        door->setTouchEventCallBack(
+            [this](CGSprite* s, TouchType t, Touch* touch) { doorTouch(s, t, touch); });
     } else {
         log("HIDDScene: the door picture cannot be loaded; the room cannot be entered");
     }
@@ -176,7 +178,8 @@ void HIDDScene::initGameLayer() {
     hintIcon->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2 - 20);
     box->addChild(hintIcon);
     checkMark = pictureOrEmpty("content/hidd/get.png");
-    checkMark->setPosition(0.75f * hintIcon->getContentSize().width, 0.25f * hintIcon->getContentSize().height);
+    checkMark->setPosition(0.75f * hintIcon->getContentSize().width,
+                           0.25f * hintIcon->getContentSize().height);
     checkMark->setVisible(false);
     hintIcon->addChild(checkMark, 0, kCheckMarkName);
 
@@ -436,7 +439,8 @@ void HIDDScene::ringNearTarget(CGSprite*, int id, RectType type) {
 
 void HIDDScene::moveCircleBlink(float) {
     for (Node* n : {static_cast<Node*>(circle), static_cast<Node*>(ring)})
-        n->runAction(Repeat::create(Sequence::create(ScaleTo::create(0.5, 0.8f), ScaleTo::create(0.4, 1)), 2));
+        n->runAction(
+            Repeat::create(Sequence::create(ScaleTo::create(0.5, 0.8f), ScaleTo::create(0.4, 1)), 2));
 }
 
 void HIDDScene::showDirection(float) {
@@ -470,8 +474,9 @@ void HIDDScene::findThingCheck(float) {
     const Size icon = hintIcon->getContentSize();
     const Vec2 box = hintIcon->convertToWorldSpace(Vec2(icon.width / 2, icon.height / 2));
     copy->runAction(Sequence::create(ScaleTo::create(0.5, 1.4f), ScaleTo::create(0.5, 0.9f),
-                                     MoveBy::create(0.3, Vec2(0, -40)), EaseSineIn::create(MoveTo::create(0.6, box)),
-                                     RemoveSelf::create(), CallFunc::create([this] { foundMark(); })));
+                                     MoveBy::create(0.3, Vec2(0, -40)),
+                                     EaseSineIn::create(MoveTo::create(0.6, box)), RemoveSelf::create(),
+                                     CallFunc::create([this] { foundMark(); })));
 
     ring->removeRectById(0);
     arrow->stopAllActions();
@@ -491,7 +496,8 @@ void HIDDScene::foundMark() {
         burst->setAutoRemoveOnFinish(true);
         hintIcon->addChild(burst, 5);
     }
-    checkMark->runAction(Sequence::create(ScaleTo::create(1, 1.2f), ScaleTo::create(0.5, 1), DelayTime::create(1),
+    checkMark->runAction(Sequence::create(ScaleTo::create(1, 1.2f), ScaleTo::create(0.5, 1),
+                                          DelayTime::create(1),
                                           CallFunc::create([this] { nextTargetOrFinish(); })));
 }
 
@@ -507,9 +513,9 @@ void HIDDScene::nextTargetOrFinish() {
 void HIDDScene::changeIconSprite(int target) {
     CMAudioUtil::playEffect("sound/mini1_objects.mp3");
     Animate* roulette = framesOf("content/hidd/icon/%d.png", targets, kRouletteFrameSeconds, 2);
-    hintIcon->runAction(Sequence::create(roulette, CallFunc::create([this, target] { showTargetIcon(target); }),
-                                         ScaleTo::create(0.3, 1.4f), ScaleTo::create(0.3, 1),
-                                         CallFunc::create([this] { recheckClose(); })));
+    hintIcon->runAction(Sequence::create(
+        roulette, CallFunc::create([this, target] { showTargetIcon(target); }), ScaleTo::create(0.3, 1.4f),
+        ScaleTo::create(0.3, 1), CallFunc::create([this] { recheckClose(); })));
 }
 
 void HIDDScene::showTargetIcon(int target) {
@@ -534,7 +540,9 @@ void HIDDScene::finishGame() {
         layer->addChild(finish);
         finish->getAnimation()->playWithIndex(0);
         finish->getAnimation()->setMovementEventCallFunc(
-            [this](Armature* a, MovementEventType t, const std::string&) { finishDialog(a, static_cast<int>(t)); });
+            [this](Armature* a, MovementEventType t, const std::string&) {
+                finishDialog(a, static_cast<int>(t));
+            });
     } else {
         // Without the armature no completion comes: the dialog opens at once.
         log("HIDDScene: the finish armature \"mini1\" cannot be made");
@@ -547,8 +555,8 @@ void HIDDScene::finishGame() {
 
 void HIDDScene::finishDialog(Armature*, int movementEvent) {
     if (movementEvent != static_cast<int>(MovementEventType::COMPLETE)) return;
-    studio::PopDialog::showInNode(this, "text1", [this] { finishToMap(); }, nullptr, [this] { finishToTiara(); },
-                                  kDialogLayout);
+    studio::PopDialog::showInNode(
+        this, "text1", [this] { finishToMap(); }, nullptr, [this] { finishToTiara(); }, kDialogLayout);
 }
 
 void HIDDScene::finishToMap() {

@@ -11,7 +11,6 @@
 #include "app/SceneEnterController.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "bridge/Analytics.h"
 #include "bridge/KVRInternalLibManager.h"
@@ -35,6 +34,7 @@
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/Button.h"
 
 using namespace eng;

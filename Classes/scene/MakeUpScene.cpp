@@ -8,7 +8,6 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/StringFormat.h"
@@ -30,6 +29,7 @@
 #include "reward/RewardingService.h"
 #include "reward/UtilSet.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "tool/Tool.h"
 #include "tool/ToolManager.h"
 #include "tool/ToolPageControl.h"
@@ -70,8 +70,8 @@ constexpr float kGridNudge = 150;
 constexpr float kGridNudgeSeconds = 0.25f;
 
 // The bones the model starts without showing (after eyeliner_0, which is shown).
-const char* const kStartHidden[] = {"eyeliner_1", "eyelash_1",  "eyelash_2",    "h_eyelash",
-                                    "blusher_1",  "blusher_2",  "eye_shadow_1", "eye_shadow_2"};
+const char* const kStartHidden[] = {"eyeliner_1", "eyelash_1", "eyelash_2",    "h_eyelash",
+                                    "blusher_1",  "blusher_2", "eye_shadow_1", "eye_shadow_2"};
 const char* const kStartBare[] = {"headwear_1", "earings_1", "necklace_1"};
 const char* const kSaveBones[] = {"eyelash_1", "eyelash_2", "eyeliner_0", "eyeliner_1",
                                   "blusher_1", "blusher_2", "lip_gross",  "brow_1"};
@@ -80,8 +80,8 @@ struct ToolAt {
     long page;
     long position;
 };
-const ToolAt kGridTools[] = {{1, 1}, {2, 2}, {2, 3}, {3, 2}, {3, 3},  {3, 4},  {3, 5},
-                            {4, 2}, {4, 3}, {8, 3}, {12, 1}, {12, 2}, {13, 1}, {13, 2}};
+const ToolAt kGridTools[] = {{1, 1}, {2, 2}, {2, 3}, {3, 2},  {3, 3},  {3, 4},  {3, 5},
+                             {4, 2}, {4, 3}, {8, 3}, {12, 1}, {12, 2}, {13, 1}, {13, 2}};
 
 // 1 to 3, from the process's one generator.
 int oneToThree() {
@@ -252,16 +252,16 @@ void MakeUpScene::onEnterTransitionDidFinish() {
     showGuide = false;
     Node* card = guideLayer ? guideLayer->getChildByName("guid") : nullptr;
     if (card) {
-        card->runAction(Sequence::create(MoveBy::create(kCardSeconds, Vec2(0, kCardRise)), CallFunc::create([this] {
-                                             // A tap during the rise has sent the guide away for good.
-                                             if (guideDismissed) return;
-                                             if (teacher) {
-                                                 teacher->runAction(
-                                                     MoveBy::create(kTeacherSeconds, Vec2(kTeacherWalk, 0)));
-                                                 teacher->getAnimation()->playWithIndex(0);
-                                             }
-                                             CMAudioUtil::playEffect(kStartLine, false);
-                                         })));
+        card->runAction(Sequence::create(
+            MoveBy::create(kCardSeconds, Vec2(0, kCardRise)), CallFunc::create([this] {
+                // A tap during the rise has sent the guide away for good.
+                if (guideDismissed) return;
+                if (teacher) {
+                    teacher->runAction(MoveBy::create(kTeacherSeconds, Vec2(kTeacherWalk, 0)));
+                    teacher->getAnimation()->playWithIndex(0);
+                }
+                CMAudioUtil::playEffect(kStartLine, false);
+            })));
     }
     studio::Analytics::sendEvent("makeup", "enter");
 }
@@ -294,7 +294,8 @@ void MakeUpScene::guideGone() {
     const long page = rewardPage == 0 ? 1 : rewardPage;
     if (pager) {
         runAction(Sequence::create(DelayTime::create(0.5), CallFunc::create([pager, page] {
-                                       pager->scrollToPage(page, 1.0f, [pager] { pager->setTouchLock(false); });
+                                       pager->scrollToPage(page, 1.0f,
+                                                           [pager] { pager->setTouchLock(false); });
                                    })));
     }
     playTimeline("in", false);
@@ -418,7 +419,8 @@ void MakeUpScene::toolEnd(Tool* tool) {
         CMAudioUtil::playEffect(format("sound/model/make/makeup_shadow%d.mp3", oneToThree()), false);
     } else if (is(place, 8, 2)) {
         const bool good = GameData::getInstance()->getModelId() > 2;
-        CMAudioUtil::playEffect(std::string("sound/model/make/makeup_face_") + (good ? "good" : "bad") + ".mp3", false);
+        CMAudioUtil::playEffect(
+            std::string("sound/model/make/makeup_face_") + (good ? "good" : "bad") + ".mp3", false);
     } else {
         randomVoice();
     }
@@ -651,7 +653,8 @@ void MakeUpScene::initRandMusic() {
 void MakeUpScene::randomVoice() {
     if (voiceAllowed) CMAudioUtil::playRandomEffect(voiceFiles);
     voiceAllowed = false;
-    runAction(Sequence::create(DelayTime::create(kVoiceCooldown), CallFunc::create([this] { voiceAllowed = true; })));
+    runAction(Sequence::create(DelayTime::create(kVoiceCooldown),
+                               CallFunc::create([this] { voiceAllowed = true; })));
 }
 
 void MakeUpScene::delayPlayMusic(float) {

@@ -116,8 +116,8 @@ private:
     void giftOrDialog(bool giftIsReady, eng::Node* origin);
     void scaleModel(float scale);
 
-    std::vector<eng::Node*> lockMarks;                     // children of their tools
-    std::map<int, std::pair<long, long>> giftLockTools;    // gift -> (page, position)
+    std::vector<eng::Node*> lockMarks;                   // children of their tools
+    std::map<int, std::pair<long, long>> giftLockTools;  // gift -> (page, position)
     std::string lastGridKey;
     UIButtonLayer* buttonLayer = nullptr;
     bool showGuide = true;

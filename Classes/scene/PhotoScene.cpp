@@ -10,7 +10,6 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/StringFormat.h"
@@ -37,6 +36,7 @@
 #include "render/TextureCache.h"
 #include "reward/UtilSet.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/Button.h"
 #include "ui/LayoutReader.h"
 #include "ui/Timeline.h"
@@ -65,7 +65,7 @@ constexpr const char* kShowPhoto = "photo_show_capture";
 constexpr const char* kSavePhoto = "photo_save";
 constexpr const char* kBannerLater = "photo_banner_later";
 
-const char* const kClothingBones[] = {"headwear_1", "necklace_1", "earings_1", "top_1",
+const char* const kClothingBones[] = {"headwear_1", "necklace_1", "earings_1",  "top_1",
                                       "bottom_1",   "gloves_1",   "stocking_1", "accessories_1"};
 
 std::string nameOf(Ref* sender) {
@@ -73,7 +73,9 @@ std::string nameOf(Ref* sender) {
     return node ? node->getName() : std::string();
 }
 
-bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+bool contains(const std::string& name, const char* part) {
+    return name.find(part) != std::string::npos;
+}
 
 // The number a widget name ends in: its last character as a decimal digit, or -1.
 int lastDigit(const std::string& name) {
@@ -122,17 +124,27 @@ void removeListener(EventListenerTouchOneByOne*& listener) {
 
 std::string PhotoScene::mailBody(bool iPhone) {
     if (!iPhone)
-        return "Hey, my dear friend,Can you imagine where I am now? I am learning how to be a real glimmerholt in "
-               "the Glimmerholt Velloran! I design my tiara with different diamonds, pearls and jewels. Add as many "
-               "of them as you want! And I try tons of fabulous outfit and gorgeous makeover! Do you want to enjoy "
-               "the wonderful life in velloran? Wow, you won\u2019t miss that great opportunity! Let\u2019s get "
-               "surprises here and write down all the wonderful memory! Don\u2019t hesitate to join it with me. "
+        return "Hey, my dear friend,Can you imagine where I am now? I am learning how to be a real "
+               "glimmerholt in "
+               "the Glimmerholt Velloran! I design my tiara with different diamonds, pearls and jewels. Add "
+               "as many "
+               "of them as you want! And I try tons of fabulous outfit and gorgeous makeover! Do you want to "
+               "enjoy "
+               "the wonderful life in velloran? Wow, you won\u2019t miss that great opportunity! Let\u2019s "
+               "get "
+               "surprises here and write down all the wonderful memory! Don\u2019t hesitate to join it with "
+               "me. "
                "It\u2019s FREE now!";
-    return "<html><body><p>Hi, my dear friend, </p><p>Can you imagine where I am now? I am learning how to be a "
-           "real glimmerholt in the Glimmerholt Velloran!</p><p>I design my tiara with different diamonds, pearls "
-           "and jewels. Add as many of them as you want!</p><p>And I try tons of fabulous outfit and gorgeous "
-           "makeover!</p><p>Do you want to enjoy the wonderful life in velloran? Wow, you won\u2019t miss that "
-           "great opportunity!</p><p>Let\u2019s get surprises here and write down all the wonderful memory!</p>"
+    return "<html><body><p>Hi, my dear friend, </p><p>Can you imagine where I am now? I am learning how to "
+           "be a "
+           "real glimmerholt in the Glimmerholt Velloran!</p><p>I design my tiara with different diamonds, "
+           "pearls "
+           "and jewels. Add as many of them as you want!</p><p>And I try tons of fabulous outfit and "
+           "gorgeous "
+           "makeover!</p><p>Do you want to enjoy the wonderful life in velloran? Wow, you won\u2019t miss "
+           "that "
+           "great opportunity!</p><p>Let\u2019s get surprises here and write down all the wonderful "
+           "memory!</p>"
            "<p>Don\u2019t hesitate to join it with me. It\u2019s FREE now!</p>"
            "<p><a href=\"https://apps.apple.com/app/glimmerholt\">Glimmerholt</a></p></body></html>";
 }
@@ -146,9 +158,12 @@ Scene* PhotoScene::scene() {
     return scene;
 }
 
-PhotoScene* PhotoScene::create() { return createAutoreleased<PhotoScene>(); }
+PhotoScene* PhotoScene::create() {
+    return createAutoreleased<PhotoScene>();
+}
 
-PhotoScene::PhotoScene() : album(std::make_shared<AlbumQueue>()), alive(std::make_shared<PhotoScene*>(this)) {}
+PhotoScene::PhotoScene()
+    : album(std::make_shared<AlbumQueue>()), alive(std::make_shared<PhotoScene*>(this)) {}
 
 PhotoScene::~PhotoScene() {
     *alive = nullptr;
@@ -222,7 +237,8 @@ bool PhotoScene::init() {
         CMVisibleRect::setPosition(next, 14, 112, studio::kBorderRight, studio::kBorderTop);
         next->setName("public_btn_next");
         addToUILayer(next, 50);
-        next->addTouchEventListener([this](Ref* sender, Widget::TouchEventType type) { onButtonClick(sender, type); });
+        next->addTouchEventListener(
+            [this](Ref* sender, Widget::TouchEventType type) { onButtonClick(sender, type); });
     }
     return true;
 }
@@ -318,8 +334,9 @@ void PhotoScene::onModelTouchEnded(Touch*, Event*) {
 }
 
 void PhotoScene::blinkEye() {
-    auto* once = Sequence::create(CallFunc::create([this] { closeEyes(modelArmature); }), DelayTime::create(0.15),
-                                  CallFunc::create([this] { openEyes(modelArmature); }), DelayTime::create(0.25));
+    auto* once =
+        Sequence::create(CallFunc::create([this] { closeEyes(modelArmature); }), DelayTime::create(0.15),
+                         CallFunc::create([this] { openEyes(modelArmature); }), DelayTime::create(0.25));
     runAction(Repeat::create(once, 2));
 }
 
@@ -351,13 +368,17 @@ void PhotoScene::initChooseModelWidget() {
         friendChooser->setVisible(false);
         return true;
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(friendChooserListener,
-                                                                                          area);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        friendChooserListener, area);
 }
 
-void PhotoScene::initChooseBgNode() { bgChooser = makeChooser(kBgChooserLayout, bgChooserTimeline, kBgChooserZ); }
+void PhotoScene::initChooseBgNode() {
+    bgChooser = makeChooser(kBgChooserLayout, bgChooserTimeline, kBgChooserZ);
+}
 
-void PhotoScene::setBanner(bool visible) { studio::AdsManager::setVisiable(studio::kTypeBannerAds, visible); }
+void PhotoScene::setBanner(bool visible) {
+    studio::AdsManager::setVisiable(studio::kTypeBannerAds, visible);
+}
 
 void PhotoScene::showNow(Node* node, const std::string& key) {
     unschedule(key);  // a hide still pending from a close just before must not undo this
@@ -388,8 +409,12 @@ void PhotoScene::hideChooseModelWidget() {
     hideLater(friendChooser, kHideFriendChooser);
 }
 
-void PhotoScene::showHideButton() { playTimeline("open", false); }
-void PhotoScene::hideParticleButton() { playTimeline("close", false); }
+void PhotoScene::showHideButton() {
+    playTimeline("open", false);
+}
+void PhotoScene::hideParticleButton() {
+    playTimeline("close", false);
+}
 
 void PhotoScene::changeOtherModel(const std::string& path) {
     if (!friendSprite) {
@@ -523,7 +548,8 @@ void PhotoScene::onEnterTransitionDidFinish() {
         if (buttonLayer) buttonLayer->playEnterAction();
         CMAudioUtil::playEffect("sound/model/show/photo_start.mp3", false);
         playTimeline("in", false);
-        runAction(Sequence::create(DelayTime::create(0.5), CallFunc::create([this] { hideParticleButton(); })));
+        runAction(
+            Sequence::create(DelayTime::create(0.5), CallFunc::create([this] { hideParticleButton(); })));
     }
     if (!bannerShown) scheduleOnce([this](float) { setBanner(false); }, 0.2f, kBannerLater);
 }
@@ -583,8 +609,8 @@ void PhotoScene::saveImage() {
         flash->setAutoRemoveOnFinish(true);
         addToContentLayer(flash, kEffectZ);
     }
-    RenderTexture* picture = UtilSet::getInstance()->captureScreen({getBgLayer(), getContentLayer()},
-                                                                   panel->getContentSize());
+    RenderTexture* picture =
+        UtilSet::getInstance()->captureScreen({getBgLayer(), getContentLayer()}, panel->getContentSize());
     if (!picture) {
         captureBusy = false;
         return;
@@ -688,8 +714,8 @@ void PhotoScene::sendeMail() {
     if (image) image->release();
     if (texture) texture->release();
     if (saved)
-        studio::KVRInternalLibManager::sendEmailAndFilePic(kMailSubject,
-                                                           mailBody(UtilSet::getInstance()->isiPhoneSystem()), path);
+        studio::KVRInternalLibManager::sendEmailAndFilePic(
+            kMailSubject, mailBody(UtilSet::getInstance()->isiPhoneSystem()), path);
     else
         eng::log("PhotoScene: the photo could not be written to \"%s\"; no mail", path.c_str());
     mailBusy = false;

@@ -10,7 +10,6 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "base/StringFormat.h"
 #include "bridge/Analytics.h"
@@ -30,6 +29,7 @@
 #include "reward/RewardingLayer.h"
 #include "reward/RewardingService.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 
@@ -57,8 +57,8 @@ struct Door {
     const char* title;
 };
 const Door kDoors[StreetViewScene::kDoorCount] = {
-    {{410, 320}, "spa", "Spa"},         {{445, 440}, "makeup", "Makeup"}, {{425, 356}, "dressup", "Dress-up"},
-    {{505, 330}, "mini1", "Hidden"},    {{510, 350}, "mini2", "Tiara"},   {{319, 168}, "photo", "Photo"},
+    {{410, 320}, "spa", "Spa"},      {{445, 440}, "makeup", "Makeup"}, {{425, 356}, "dressup", "Dress-up"},
+    {{505, 330}, "mini1", "Hidden"}, {{510, 350}, "mini2", "Tiara"},   {{319, 168}, "photo", "Photo"},
     {{850, 324}, "", "Home"},
 };
 const Color4B kDoorTitleColor(27, 27, 27, 255);

@@ -11,7 +11,9 @@ AutoreleasePool* AutoreleasePool::getInstance() {
     return &pool;
 }
 
-void AutoreleasePool::addObject(Ref* obj) { _objects.push_back(obj); }
+void AutoreleasePool::addObject(Ref* obj) {
+    _objects.push_back(obj);
+}
 
 void AutoreleasePool::clear() {
     while (!_objects.empty()) {

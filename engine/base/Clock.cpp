@@ -21,12 +21,17 @@ void WallClock::now(int64_t* seconds, int64_t* micros) {
     int64_t m = nowMicros();
     int64_t s = m / 1000000;
     int64_t us = m % 1000000;
-    if (us < 0) { us += 1000000; s -= 1; }
+    if (us < 0) {
+        us += 1000000;
+        s -= 1;
+    }
     if (seconds) *seconds = s;
     if (micros) *micros = us;
 }
 
-void WallClock::setSource(std::function<int64_t()> microsSource) { source() = std::move(microsSource); }
+void WallClock::setSource(std::function<int64_t()> microsSource) {
+    source() = std::move(microsSource);
+}
 
 void VirtualClock::install() {
     WallClock::setSource([this] { return _micros; });

@@ -22,7 +22,9 @@ public:
 class VirtualClock {
 public:
     explicit VirtualClock(int64_t startMicros) : _micros(startMicros) {}
-    void advance(double seconds) { _micros += static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)); }
+    void advance(double seconds) {
+        _micros += static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
+    }
     void setMicros(int64_t m) { _micros = m; }
     int64_t micros() const { return _micros; }
     // Makes this clock the process's wall clock.

@@ -24,7 +24,7 @@ void setLogToStderr(bool on);
 
 }  // namespace eng
 
-#define ENG_ASSERT(cond, msg)                                                        \
-    do {                                                                             \
-        if (!(cond)) ::eng::assertFailed((msg), __FILE__, __func__, __LINE__);       \
+#define ENG_ASSERT(cond, msg)                                                  \
+    do {                                                                       \
+        if (!(cond)) ::eng::assertFailed((msg), __FILE__, __func__, __LINE__); \
     } while (0)

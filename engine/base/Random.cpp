@@ -14,15 +14,25 @@ uint64_t step() {
 }
 }  // namespace
 
-void Random::seed(long s) { g_state = ((static_cast<uint64_t>(s) & 0xFFFFFFFFULL) << 16 | 0x330E) & kMask; }
-long Random::next31() { return static_cast<long>(step() >> 17); }
-double Random::nextDouble() { return static_cast<double>(step()) / static_cast<double>(1ULL << 48); }
+void Random::seed(long s) {
+    g_state = ((static_cast<uint64_t>(s) & 0xFFFFFFFFULL) << 16 | 0x330E) & kMask;
+}
+long Random::next31() {
+    return static_cast<long>(step() >> 17);
+}
+double Random::nextDouble() {
+    return static_cast<double>(step()) / static_cast<double>(1ULL << 48);
+}
 int Random::nextInt(int lo, int hi) {
     if (hi < lo) return lo;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo + 1);
     return static_cast<int>(lo + static_cast<int64_t>(static_cast<uint64_t>(next31()) % span));
 }
-uint64_t Random::state() { return g_state; }
-void Random::setState(uint64_t s) { g_state = s & kMask; }
+uint64_t Random::state() {
+    return g_state;
+}
+void Random::setState(uint64_t s) {
+    g_state = s & kMask;
+}
 
 }  // namespace eng

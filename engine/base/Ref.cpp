@@ -15,7 +15,9 @@ std::vector<Ref::DestroyHook>& hooks() {
 }
 }  // namespace
 
-Ref::Ref() { ++g_live; }
+Ref::Ref() {
+    ++g_live;
+}
 Ref::~Ref() {
     --g_live;
     if (_observed)
@@ -28,9 +30,13 @@ void Ref::addDestroyHook(DestroyHook hook) {
     hooks().push_back(hook);
 }
 
-int64_t Ref::liveCount() { return g_live; }
+int64_t Ref::liveCount() {
+    return g_live;
+}
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() {
+    ++_referenceCount;
+}
 
 void Ref::release() {
     if (_referenceCount == 0) {

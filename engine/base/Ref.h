@@ -53,8 +53,12 @@ T* createAutoreleased(Args&&... args) {
 // Keeps a Ref alive for a scope: every engine callback runs inside one of these for its target.
 class RefGuard {
 public:
-    explicit RefGuard(Ref* r) : _r(r) { if (_r) _r->retain(); }
-    ~RefGuard() { if (_r) _r->release(); }
+    explicit RefGuard(Ref* r) : _r(r) {
+        if (_r) _r->retain();
+    }
+    ~RefGuard() {
+        if (_r) _r->release();
+    }
     RefGuard(const RefGuard&) = delete;
     RefGuard& operator=(const RefGuard&) = delete;
 
@@ -64,7 +68,10 @@ private:
 
 template <class T>
 void safeRelease(T*& p) {
-    if (p) { p->release(); p = nullptr; }
+    if (p) {
+        p->release();
+        p = nullptr;
+    }
 }
 
 // Replaces a retained member: retains the new value, releases the old one, same value does nothing.

@@ -14,15 +14,23 @@ int64_t g_frame = 0;
 bool g_inWrite = false;
 }  // namespace
 
-void Trace::setSink(Sink sink) { sinkRef() = std::move(sink); }
-bool Trace::enabled() { return static_cast<bool>(sinkRef()); }
+void Trace::setSink(Sink sink) {
+    sinkRef() = std::move(sink);
+}
+bool Trace::enabled() {
+    return static_cast<bool>(sinkRef());
+}
 
 void Trace::setTime(double seconds, int64_t frame) {
     g_time = seconds;
     g_frame = frame;
 }
-double Trace::time() { return g_time; }
-int64_t Trace::frame() { return g_frame; }
+double Trace::time() {
+    return g_time;
+}
+int64_t Trace::frame() {
+    return g_frame;
+}
 
 void Trace::write(const std::string& kind, const Fields& fields) {
     if (!sinkRef() || g_inWrite) return;

@@ -27,7 +27,9 @@ Director::Director() {
     _eventDispatcher = new EventDispatcher();
 }
 
-TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
+TextureCache* Director::getTextureCache() const {
+    return TextureCache::getInstance();
+}
 
 // --- scenes ---
 
@@ -77,16 +79,28 @@ void Director::popScene() {
     _popPending = true;
 }
 
-bool Director::isTransitionRunning() const { return dynamic_cast<TransitionScene*>(_runningScene) != nullptr; }
+bool Director::isTransitionRunning() const {
+    return dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+}
 
-void Director::end() { _ended = true; }
+void Director::end() {
+    _ended = true;
+}
 
 // --- the loop ---
 
-void Director::stopAnimation() { _animating = false; }
-void Director::startAnimation() { _animating = true; }
-void Director::pause() { _paused = true; }
-void Director::resume() { _paused = false; }
+void Director::stopAnimation() {
+    _animating = false;
+}
+void Director::startAnimation() {
+    _animating = true;
+}
+void Director::pause() {
+    _paused = true;
+}
+void Director::resume() {
+    _paused = false;
+}
 
 void Director::mainLoop(double dt) {
     Trace::setTime(_time, static_cast<int64_t>(_frames));
@@ -213,12 +227,20 @@ void Director::finishTransition(bool enterFinished) {
 
 // --- drawing and view ---
 
-void Director::setRenderer(Renderer* renderer) { _renderer = renderer; }
+void Director::setRenderer(Renderer* renderer) {
+    _renderer = renderer;
+}
 
-void Director::setOpenGLView(GLView* view) { assignRetained(_view, view); }
+void Director::setOpenGLView(GLView* view) {
+    assignRetained(_view, view);
+}
 
-Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size(640, 960); }
-Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+Size Director::getVisibleSize() const {
+    return _view ? _view->getVisibleSize() : Size(640, 960);
+}
+Vec2 Director::getVisibleOrigin() const {
+    return _view ? _view->getVisibleOrigin() : Vec2::ZERO;
+}
 
 // --- input ---
 
@@ -250,10 +272,18 @@ void Director::deliverInput() {
         }
         if (changing) continue;  // touches are off while a transition runs
         switch (e.phase) {
-            case TouchPhase::Began: _eventDispatcher->touchBegan(e.id, e.point); break;
-            case TouchPhase::Moved: _eventDispatcher->touchMoved(e.id, e.point); break;
-            case TouchPhase::Ended: _eventDispatcher->touchEnded(e.id, e.point); break;
-            case TouchPhase::Cancelled: _eventDispatcher->cancelAllTouches(); break;
+            case TouchPhase::Began:
+                _eventDispatcher->touchBegan(e.id, e.point);
+                break;
+            case TouchPhase::Moved:
+                _eventDispatcher->touchMoved(e.id, e.point);
+                break;
+            case TouchPhase::Ended:
+                _eventDispatcher->touchEnded(e.id, e.point);
+                break;
+            case TouchPhase::Cancelled:
+                _eventDispatcher->cancelAllTouches();
+                break;
         }
     }
 }

@@ -8,7 +8,9 @@ namespace {
 GLView::SurfaceAttributes g_attributes;
 }
 
-GLView* GLView::create(const Size& frameSize) { return createAutoreleased<GLView>(frameSize); }
+GLView* GLView::create(const Size& frameSize) {
+    return createAutoreleased<GLView>(frameSize);
+}
 
 bool GLView::init(const Size& frameSize) {
     if (frameSize.width <= 0 || frameSize.height <= 0) {
@@ -32,7 +34,11 @@ void GLView::setDesignResolutionSize(float width, float height) {
     _designSize = Size(width, height);
 }
 
-void GLView::setSurfaceAttributes(const SurfaceAttributes& a) { g_attributes = a; }
-GLView::SurfaceAttributes GLView::getSurfaceAttributes() { return g_attributes; }
+void GLView::setSurfaceAttributes(const SurfaceAttributes& a) {
+    g_attributes = a;
+}
+GLView::SurfaceAttributes GLView::getSurfaceAttributes() {
+    return g_attributes;
+}
 
 }  // namespace eng

@@ -49,8 +49,12 @@ void TransitionScene::update(float dt) {
     if (_elapsed + 1e-6 >= _duration) _finished = true;
 }
 
-void TransitionScene::onExit() { Scene::onExit(); }
-void TransitionScene::cleanup() { Scene::cleanup(); }
+void TransitionScene::onExit() {
+    Scene::onExit();
+}
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+}
 
 void TransitionScene::finishNow() {
     _finished = true;
@@ -65,7 +69,8 @@ float TransitionScene::progress() const {
     return static_cast<float>(std::min(1.0, _elapsed / _duration));
 }
 
-void TransitionScene::visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) {
+void TransitionScene::visit(Renderer* renderer, const AffineTransform& parentTransform,
+                            uint8_t parentOpacity) {
     if (!_visible) return;
     drawChange(renderer, parentTransform, progress());
     // Nodes added to the transition itself (a lock layer, a dialog) draw on top.

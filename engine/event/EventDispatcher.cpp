@@ -12,7 +12,9 @@ namespace eng {
 
 EventDispatcher::EventDispatcher() = default;
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addListener(EventListener* listener) {
     listener->retain();
@@ -53,8 +55,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& name, const std::function<void(EventCustom*)>& callback) {
     auto* l = EventListenerCustom::create(name, callback);
     addEventListenerWithFixedPriority(l, 1);
     return l;
@@ -178,9 +180,15 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::touchListenersInOrder(
     return out;
 }
 
-void EventDispatcher::touchBegan(int id, const Vec2& point) { dispatchTouch(EventTouch::EventCode::Began, id, point); }
-void EventDispatcher::touchMoved(int id, const Vec2& point) { dispatchTouch(EventTouch::EventCode::Moved, id, point); }
-void EventDispatcher::touchEnded(int id, const Vec2& point) { dispatchTouch(EventTouch::EventCode::Ended, id, point); }
+void EventDispatcher::touchBegan(int id, const Vec2& point) {
+    dispatchTouch(EventTouch::EventCode::Began, id, point);
+}
+void EventDispatcher::touchMoved(int id, const Vec2& point) {
+    dispatchTouch(EventTouch::EventCode::Moved, id, point);
+}
+void EventDispatcher::touchEnded(int id, const Vec2& point) {
+    dispatchTouch(EventTouch::EventCode::Ended, id, point);
+}
 
 void EventDispatcher::endTouch(ActiveTouch& at, EventTouch::EventCode code) {
     EventTouch event(code);
@@ -294,15 +302,21 @@ void EventDispatcher::dispatchEvent(Event* event) {
         if (l->_removed || !l->_enabled || l->_paused) return false;
         if (event->getType() == Event::Type::Keyboard) return l->getType() == EventListener::Type::Keyboard;
         return l->getType() == EventListener::Type::Custom &&
-               static_cast<EventListenerCustom*>(l)->_name == static_cast<EventCustom*>(event)->getEventName();
+               static_cast<EventListenerCustom*>(l)->_name ==
+                   static_cast<EventCustom*>(event)->getEventName();
     };
     for (auto* l : _listeners) {
         if (!matches(l)) continue;
-        if (l->_node) graph.push_back(l);
-        else if (l->_fixedPriority < 0) fixedNeg.push_back(l);
-        else fixedPos.push_back(l);
+        if (l->_node)
+            graph.push_back(l);
+        else if (l->_fixedPriority < 0)
+            fixedNeg.push_back(l);
+        else
+            fixedPos.push_back(l);
     }
-    auto byPriority = [](EventListener* a, EventListener* b) { return a->_fixedPriority < b->_fixedPriority; };
+    auto byPriority = [](EventListener* a, EventListener* b) {
+        return a->_fixedPriority < b->_fixedPriority;
+    };
     std::stable_sort(fixedNeg.begin(), fixedNeg.end(), byPriority);
     std::stable_sort(fixedPos.begin(), fixedPos.end(), byPriority);
     if (graph.size() > 1) {
@@ -353,6 +367,5 @@ void EventDispatcher::keyEvent(KeyCode key, bool pressed) {
     EventKeyboard e(key, pressed);
     dispatchEvent(&e);
 }
-
 
 }  // namespace eng

@@ -12,7 +12,9 @@ bool EventListenerTouchOneByOne::hasClaimed(const Touch* t) const {
     return std::find(_claimed.begin(), _claimed.end(), t) != _claimed.end();
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() { return createAutoreleased<EventListenerKeyboard>(); }
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    return createAutoreleased<EventListenerKeyboard>();
+}
 
 EventListenerCustom* EventListenerCustom::create(const std::string& name,
                                                  const std::function<void(EventCustom*)>& cb) {

@@ -22,16 +22,26 @@ namespace eng {
 namespace {
 uint64_t g_arrival = 0;
 
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
-EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
+EventDispatcher* dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
 }  // namespace
 
 Node::Node() = default;
 
-Node* Node::create() { return createAutoreleased<Node>(); }
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 Node::~Node() {
     // The engine services forget this node before its children go.
@@ -49,7 +59,9 @@ Node::~Node() {
 
 // --- tree ---
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) {
@@ -68,7 +80,8 @@ void Node::addChild(Node* child, int localZOrder) {
     if (_running) {
         child->onEnter();
         // A child joining a parent whose entry has finished finishes its own entry too.
-        if (child->_running && child->_parent == this && _transitionFinished) child->onEnterTransitionDidFinish();
+        if (child->_running && child->_parent == this && _transitionFinished)
+            child->onEnterTransitionDidFinish();
     }
 }
 
@@ -132,7 +145,9 @@ Scene* Node::getScene() const {
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
@@ -169,7 +184,9 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* c = getChildByName(name)) removeChild(c, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     RefGuard self(this);
@@ -193,21 +210,37 @@ void Node::setLocalZOrder(int z) {
 
 // --- geometry ---
 
-void Node::setPosition(const Vec2& p) { _position = p; }
-void Node::setAnchorPoint(const Vec2& a) { _anchorPoint = a; }
+void Node::setPosition(const Vec2& p) {
+    _position = p;
+}
+void Node::setAnchorPoint(const Vec2& a) {
+    _anchorPoint = a;
+}
 Vec2 Node::getAnchorPointInPoints() const {
     return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
 }
-void Node::setContentSize(const Size& s) { _contentSize = s; }
-void Node::setScale(float s) { _scaleX = _scaleY = s; }
+void Node::setContentSize(const Size& s) {
+    _contentSize = s;
+}
+void Node::setScale(float s) {
+    _scaleX = _scaleY = s;
+}
 void Node::setScale(float sx, float sy) {
     _scaleX = sx;
     _scaleY = sy;
 }
-void Node::setScaleX(float sx) { _scaleX = sx; }
-void Node::setScaleY(float sy) { _scaleY = sy; }
-void Node::setRotation(float deg) { _rotation = deg; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
+void Node::setScaleX(float sx) {
+    _scaleX = sx;
+}
+void Node::setScaleY(float sy) {
+    _scaleY = sy;
+}
+void Node::setRotation(float deg) {
+    _rotation = deg;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    _ignoreAnchorPointForPosition = ignore;
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
     Vec2 ap = getAnchorPointInPoints();
@@ -225,8 +258,12 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return getWorldToNodeTransform().apply(world);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return getNodeToWorldTransform().apply(local);
+}
 Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
     return convertToNodeSpace(world) - getAnchorPointInPoints();
 }
@@ -243,7 +280,9 @@ Rect Node::getBoundingBox() const {
 
 // --- look ---
 
-void Node::setOpacity(uint8_t o) { _opacity = o; }
+void Node::setOpacity(uint8_t o) {
+    _opacity = o;
+}
 
 uint8_t Node::getDisplayedOpacity() const {
     int o = _opacity;
@@ -251,7 +290,9 @@ uint8_t Node::getDisplayedOpacity() const {
     return static_cast<uint8_t>(o);
 }
 
-void Node::setColor(const Color3B& c) { _color = c; }
+void Node::setColor(const Color3B& c) {
+    _color = c;
+}
 
 Color3B Node::getDisplayedColor() const {
     int r = _color.r, g = _color.g, b = _color.b;
@@ -356,18 +397,30 @@ void Node::stopAction(Action* action) {
     if (action) actions()->removeAction(action);
 }
 
-size_t Node::getNumberOfRunningActions() const { return actions()->getNumberOfRunningActionsInTarget(this); }
+size_t Node::getNumberOfRunningActions() const {
+    return actions()->getNumberOfRunningActionsInTarget(this);
+}
 
 // --- schedules ---
 
-void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, kRepeatForever, 0.0f); }
-void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, kRepeatForever, 0.0f); }
+void Node::schedule(SEL_SCHEDULE selector) {
+    schedule(selector, 0.0f, kRepeatForever, 0.0f);
+}
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    schedule(selector, interval, kRepeatForever, 0.0f);
+}
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
     scheduler()->schedule(selector, this, interval, repeat, delay, !_running);
 }
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.0f, 0, delay); }
-void Node::unschedule(SEL_SCHEDULE selector) { scheduler()->unschedule(selector, this); }
-bool Node::isScheduled(SEL_SCHEDULE selector) const { return scheduler()->isScheduled(selector, this); }
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+    schedule(selector, 0.0f, 0, delay);
+}
+void Node::unschedule(SEL_SCHEDULE selector) {
+    scheduler()->unschedule(selector, this);
+}
+bool Node::isScheduled(SEL_SCHEDULE selector) const {
+    return scheduler()->isScheduled(selector, this);
+}
 
 void Node::schedule(const std::function<void(float)>& cb, const std::string& key) {
     schedule(cb, 0.0f, kRepeatForever, 0.0f, key);
@@ -382,18 +435,26 @@ void Node::schedule(const std::function<void(float)>& cb, float interval, unsign
 void Node::scheduleOnce(const std::function<void(float)>& cb, float delay, const std::string& key) {
     schedule(cb, 0.0f, 0, delay, key);
 }
-void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, this); }
+void Node::unschedule(const std::string& key) {
+    scheduler()->unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler()->isScheduled(key, this);
+}
 
 void Node::unscheduleAllCallbacks() {
     if (auto* s = scheduler()) s->unscheduleAllForTarget(this);
 }
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 void Node::scheduleUpdateWithPriority(int priority) {
     scheduler()->scheduleUpdate(this, priority, !_running, [this](float dt) { update(dt); });
 }
-void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler()->unscheduleUpdate(this);
+}
 void Node::update(float) {}
 
 // --- drawing ---
@@ -424,7 +485,9 @@ void Node::visit() {
     visit(r, AffineTransform::IDENTITY, 255);
 }
 
-void Node::setUserObject(Ref* obj) { assignRetained(_userObject, obj); }
+void Node::setUserObject(Ref* obj) {
+    assignRetained(_userObject, obj);
+}
 
 std::string Node::getClassName() const {
     const char* mangled = typeid(*this).name();

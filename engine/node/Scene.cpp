@@ -10,7 +10,9 @@ Scene::Scene() {
     _anchorPoint = Vec2(0.5f, 0.5f);
 }
 
-Scene* Scene::create() { return createAutoreleased<Scene>(); }
+Scene* Scene::create() {
+    return createAutoreleased<Scene>();
+}
 
 bool Scene::init() {
     setContentSize(Director::getInstance()->getVisibleSize());
@@ -29,7 +31,9 @@ void Scene::traceEvent(const char* event) {
     if (tracesHooks()) Trace::write("scene", {{"event", event}, {"name", getTraceName()}});
 }
 
-void Scene::traceInit() { traceEvent("init"); }
+void Scene::traceInit() {
+    traceEvent("init");
+}
 
 void Scene::onEnter() {
     Node::onEnter();

@@ -116,7 +116,8 @@ void UserDefault::ensureLoaded() {
     fs::rename(_path, keep, ec);
     std::string fate =
         ec ? "and it could not be kept (" + ec.message() + ")" : "the file is kept as \"" + keep + "\"";
-    log("store: cannot read \"%s\" (%s); starting from defaults, %s", _path.c_str(), why.c_str(), fate.c_str());
+    log("store: cannot read \"%s\" (%s); starting from defaults, %s", _path.c_str(), why.c_str(),
+        fate.c_str());
 }
 
 void UserDefault::warnOnce(const std::string& key, const std::string& why) {
@@ -211,8 +212,7 @@ bool UserDefault::flush() {
     bool written = FileUtils::getInstance()->writeFileAtomically(
         _path, _values.dump(2, ' ', false, json::error_handler_t::replace) + "\n", &why);
     // The game flushes after every set: a full disk is told once, not at every tap.
-    if (!written && !_writeFailing)
-        log("store: %s; the values stay in memory only", why.c_str());
+    if (!written && !_writeFailing) log("store: %s; the values stay in memory only", why.c_str());
     _writeFailing = !written;
     return written;
 }

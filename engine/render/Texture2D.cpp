@@ -25,7 +25,8 @@ Texture2D::~Texture2D() {
 }
 
 bool Texture2D::initWithPixels(PixelBuffer&& rgba, int width, int height) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         log("Texture2D: pixel data of %dx%d ignored", width, height);
         return false;
     }

@@ -43,7 +43,8 @@ void Scheduler::release(Ref* target) {
     if (--it->second.entries <= 0 && !it->second.paused) _targets.erase(it);
 }
 
-Scheduler::Timer* Scheduler::findTimer(const Ref* target, SEL_SCHEDULE selector, const std::string& key) const {
+Scheduler::Timer* Scheduler::findTimer(const Ref* target, SEL_SCHEDULE selector,
+                                       const std::string& key) const {
     for (auto& t : _timers) {
         if (t->dead || t->target != target) continue;
         if (selector ? t->selector == selector : (!t->selector && t->key == key)) return t.get();
@@ -85,8 +86,8 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
     schedule(selector, target, interval, kRepeatForever, 0.0f, paused);
 }
 
-void Scheduler::schedule(const Callback& callback, Ref* target, float interval, unsigned int repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(const Callback& callback, Ref* target, float interval, unsigned int repeat,
+                         float delay, bool paused, const std::string& key) {
     if (!callback) return;
     if (key.empty()) {
         log("Scheduler: a callback schedule needs a key");
@@ -244,7 +245,8 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compact() {
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](auto& t) { return t->dead; }), _timers.end());
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](auto& t) { return t->dead; }),
+                  _timers.end());
     _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](auto& u) { return u->dead; }),
                    _updates.end());
     _needsCompact = false;

@@ -68,7 +68,9 @@ void Button::drawEmptyBox(Renderer* renderer, const AffineTransform& transform, 
     const float edge = std::min({2.0f, w / 2, h / 2});
     if (edge <= 0) return;
     // Four edges, each one quad: a frame with nothing inside.
-    const Rect edges[] = {{0, 0, w, edge}, {0, h - edge, w, edge}, {0, edge, edge, h - 2 * edge},
+    const Rect edges[] = {{0, 0, w, edge},
+                          {0, h - edge, w, edge},
+                          {0, edge, edge, h - 2 * edge},
                           {w - edge, edge, edge, h - 2 * edge}};
     for (const Rect& r : edges) {
         DrawQuad quad;

@@ -53,7 +53,7 @@ private:
     Texture2D* _normal = nullptr;  // retained, each
     Texture2D* _pressed = nullptr;
     Texture2D* _disabled = nullptr;
-    Text* _title = nullptr;  // retained; drawn by the button, not a child
+    Text* _title = nullptr;       // retained; drawn by the button, not a child
     bool _normalMissing = false;  // a normal picture was asked for and could not be loaded
 };
 

@@ -8,7 +8,9 @@ namespace {
 bool g_banner = false;
 }
 
-void AdsManager::preloadAllAds() { eng::Trace::write("ads", {{"op", "preload"}}); }
+void AdsManager::preloadAllAds() {
+    eng::Trace::write("ads", {{"op", "preload"}});
+}
 
 void AdsManager::setVisiable(ADS_TYPE kind, bool visible) {
     if (kind != kTypeBannerAds) return;
@@ -16,7 +18,11 @@ void AdsManager::setVisiable(ADS_TYPE kind, bool visible) {
     eng::Trace::write("ads", {{"op", "banner"}, {"visible", visible}});
 }
 
-bool AdsManager::isBannerVisible() { return g_banner; }
-void AdsManager::reset() { g_banner = false; }
+bool AdsManager::isBannerVisible() {
+    return g_banner;
+}
+void AdsManager::reset() {
+    g_banner = false;
+}
 
 }  // namespace studio

@@ -15,8 +15,14 @@ void send(const std::string& op, const std::string& name, const std::string& val
 }
 }  // namespace
 
-void Analytics::sendEvent(const std::string& event, const std::string& value) { send("event", event, value); }
-void Analytics::sendScreenEvent(const std::string& screen) { send("screen", screen, ""); }
-void Analytics::endSession() { send("end", "", ""); }
+void Analytics::sendEvent(const std::string& event, const std::string& value) {
+    send("event", event, value);
+}
+void Analytics::sendScreenEvent(const std::string& screen) {
+    send("screen", screen, "");
+}
+void Analytics::endSession() {
+    send("end", "", "");
+}
 
 }  // namespace studio

@@ -22,6 +22,8 @@ int FileUtility::getImgFileCount(const std::string& folder) {
     return n;
 }
 
-std::string FileUtility::getStoragePath() { return HostBridge::get()->storagePath(); }
+std::string FileUtility::getStoragePath() {
+    return HostBridge::get()->storagePath();
+}
 
 }  // namespace studio

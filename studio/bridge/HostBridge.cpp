@@ -27,8 +27,12 @@ std::string HostBridge::storagePath() {
     return p;
 }
 
-void HostBridge::install(HostBridge* bridge) { g_bridge = bridge; }
-HostBridge* HostBridge::get() { return g_bridge ? g_bridge : &g_default; }
+void HostBridge::install(HostBridge* bridge) {
+    g_bridge = bridge;
+}
+HostBridge* HostBridge::get() {
+    return g_bridge ? g_bridge : &g_default;
+}
 
 void HostBridge::later(const std::function<void()>& fn) {
     if (!fn) return;

@@ -14,10 +14,12 @@ namespace studio {
 class HostBridge {
 public:
     virtual ~HostBridge() = default;
-    virtual void analytics(const std::string& /*op*/, const std::string& /*name*/, const std::string& /*value*/) {}
+    virtual void analytics(const std::string& /*op*/, const std::string& /*name*/,
+                           const std::string& /*value*/) {}
     virtual void showAlert(const std::string& /*text*/) {}
     // Writes the picture into the album; `file` is the name the bridge chose.
-    virtual bool saveToAlbum(const eng::Image& /*image*/, const std::string& /*album*/, std::string& /*file*/) {
+    virtual bool saveToAlbum(const eng::Image& /*image*/, const std::string& /*album*/,
+                             std::string& /*file*/) {
         return false;
     }
     // Writes a message with the picture attached; `file` is the message the bridge wrote.

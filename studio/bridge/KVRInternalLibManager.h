@@ -18,7 +18,8 @@ public:
     static void doNewsBlast();
     // The picture is written before this returns; the caller keeps the image. The callback runs
     // exactly once, on a later frame.
-    static void saveToAlbum(eng::Image* image, const std::function<void(bool)>& callback, const std::string& album);
+    static void saveToAlbum(eng::Image* image, const std::function<void(bool)>& callback,
+                            const std::string& album);
     static void sendEmailAndFilePic(const std::string& subject, const std::string& body,
                                     const std::string& attachmentPath);
 };

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "sound/CMAudioUtil.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "node/Sprite.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "ui/AudioComponent.h"
 #include "ui/Button.h"
 #include "ui/LayoutReader.h"

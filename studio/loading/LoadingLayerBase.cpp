@@ -34,9 +34,15 @@ void LoadingLayerBase::onExit() {
     if (g_controller) g_controller->exitLoading();
 }
 
-void LoadingLayerBase::setController(LoadingController* controller) { g_controller = controller; }
-LoadingController* LoadingLayerBase::getController() { return g_controller; }
-LoadingLayerBase* LoadingLayerBase::getNewest() { return g_newest; }
+void LoadingLayerBase::setController(LoadingController* controller) {
+    g_controller = controller;
+}
+LoadingController* LoadingLayerBase::getController() {
+    return g_controller;
+}
+LoadingLayerBase* LoadingLayerBase::getNewest() {
+    return g_newest;
+}
 
 void LoadingLayerBase::releaseNewest() {
     LoadingLayerBase* old = g_newest;

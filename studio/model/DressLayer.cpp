@@ -43,7 +43,8 @@ std::string DressLayer::getIconPath(const std::string& category) {
 }
 
 std::string DressLayer::getDressRootPath() {
-    if (_itemRoot.empty()) eng::log("DressLayer: no item root set; item folders are looked for at the asset root");
+    if (_itemRoot.empty())
+        eng::log("DressLayer: no item root set; item folders are looked for at the asset root");
     return _itemRoot;
 }
 

@@ -106,7 +106,8 @@ std::string MakeUpLayer::getIconPath(const std::string& category) {
 }
 
 std::string MakeUpLayer::getMakeUpRootPath() {
-    if (_itemRoot.empty()) eng::log("MakeUpLayer: no item root set; item folders are looked for at the asset root");
+    if (_itemRoot.empty())
+        eng::log("MakeUpLayer: no item root set; item folders are looked for at the asset root");
     return _itemRoot;
 }
 

@@ -17,7 +17,8 @@ float g_designScale = 1.0f;
 float place(float value, int flags, float visible, float offset, float size, float anchor, bool xAxis) {
     if (flags & kBorderCenter) return value + offset;
     if (xAxis ? (flags & kBorderLeft) : (flags & kBorderBottom)) return value + anchor * size;
-    if (xAxis ? (flags & kBorderRight) : (flags & kBorderTop)) return visible - value - (1.0f - anchor) * size;
+    if (xAxis ? (flags & kBorderRight) : (flags & kBorderTop))
+        return visible - value - (1.0f - anchor) * size;
     return value;
 }
 }  // namespace
@@ -43,13 +44,21 @@ void CMVisibleRect::setupVisibleRect(float designWidth, float designHeight) {
     if (view) view->setDesignResolutionSize(g_visible.width, g_visible.height);
 }
 
-Size CMVisibleRect::getVisibleSize() { return g_visible; }
-Size CMVisibleRect::getDesignSize() { return g_design; }
+Size CMVisibleRect::getVisibleSize() {
+    return g_visible;
+}
+Size CMVisibleRect::getDesignSize() {
+    return g_design;
+}
 Vec2 CMVisibleRect::getDesignOffset() {
     return Vec2((g_visible.width - g_design.width) / 2, (g_visible.height - g_design.height) / 2);
 }
-Vec2 CMVisibleRect::getDesignCenter() { return getDesignOffset() + Vec2(g_design.width / 2, g_design.height / 2); }
-float CMVisibleRect::getRealDesignScale() { return g_designScale; }
+Vec2 CMVisibleRect::getDesignCenter() {
+    return getDesignOffset() + Vec2(g_design.width / 2, g_design.height / 2);
+}
+float CMVisibleRect::getRealDesignScale() {
+    return g_designScale;
+}
 
 void CMVisibleRect::setPosition(Node* node, float x, float y, int xFlags, int yFlags) {
     if (!node) {
@@ -74,6 +83,8 @@ Vec2 CMVisibleRect::getPosition(float x, float y, int xFlags, int yFlags) {
                 place(y, yFlags, g_visible.height, off.y, 0, 0, false));
 }
 
-Vec2 CMVisibleRect::getPosition(const Vec2& p, int xFlags, int yFlags) { return getPosition(p.x, p.y, xFlags, yFlags); }
+Vec2 CMVisibleRect::getPosition(const Vec2& p, int xFlags, int yFlags) {
+    return getPosition(p.x, p.y, xFlags, yFlags);
+}
 
 }  // namespace studio

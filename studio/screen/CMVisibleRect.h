@@ -10,12 +10,12 @@ namespace studio {
 
 // Placement flags, one per axis.
 enum BorderType {
-    kBorderNone = 0,     // the value as it stands
-    kBorderCenter = 1,   // a design point of the centred canvas: the design offset is added
-    kBorderLeft = 2,     // x: gap from the screen's left edge to the node's left edge
-    kBorderRight = 4,    // x: gap from the screen's right edge to the node's right edge
-    kBorderTop = 8,      // y: gap from the screen's top edge to the node's top edge
-    kBorderBottom = 0x10 // y: gap from the screen's bottom edge to the node's bottom edge
+    kBorderNone = 0,      // the value as it stands
+    kBorderCenter = 1,    // a design point of the centred canvas: the design offset is added
+    kBorderLeft = 2,      // x: gap from the screen's left edge to the node's left edge
+    kBorderRight = 4,     // x: gap from the screen's right edge to the node's right edge
+    kBorderTop = 8,       // y: gap from the screen's top edge to the node's top edge
+    kBorderBottom = 0x10  // y: gap from the screen's bottom edge to the node's bottom edge
 };
 
 // The design canvas fitted to the screen. The visible area is the frame divided by the smaller

@@ -36,8 +36,12 @@ void store() {
     ud->setBoolForKey(CMAudioUtil::kKeyVoice, sw().voice);
     ud->flush();
 }
-bool musicAllowed() { return sw().all && sw().music; }
-bool effectsAllowed() { return sw().all && sw().effect; }
+bool musicAllowed() {
+    return sw().all && sw().music;
+}
+bool effectsAllowed() {
+    return sw().all && sw().effect;
+}
 }  // namespace
 
 void CMAudioUtil::loadAudioConfig() {
@@ -126,6 +130,8 @@ void CMAudioUtil::stopEffectBySoundId(unsigned int id) {
     if (id != 0) AudioEngine::getInstance()->stopEffect(id);
 }
 
-void CMAudioUtil::stopAllEffect() { AudioEngine::getInstance()->stopAllEffects(); }
+void CMAudioUtil::stopAllEffect() {
+    AudioEngine::getInstance()->stopAllEffects();
+}
 
 }  // namespace studio

@@ -69,8 +69,10 @@ bool CSVParse::parseText(const std::string& text) {
     while (pos < text.size()) {
         auto record = readRecord(text, pos);
         if (blank(record)) continue;
-        if (_header.empty()) _header = std::move(record);
-        else _rows.push_back(std::move(record));
+        if (_header.empty())
+            _header = std::move(record);
+        else
+            _rows.push_back(std::move(record));
     }
     if (_header.empty()) {
         eng::log("CSVParse: the table has no header row");

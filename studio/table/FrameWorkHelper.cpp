@@ -20,7 +20,8 @@ bool FrameWorkHelper::splitWithForm(const std::string& text, std::vector<std::st
     size_t start = 0;
     while (true) {
         size_t comma = body.find(',', start);
-        std::string item = trim(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item =
+            trim(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!item.empty()) out.push_back(item);
         if (comma == std::string::npos) break;
         start = comma + 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "action/ActionInterval.h"
-#include "sound/CMAudioUtil.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "node/Sprite.h"
@@ -11,6 +10,7 @@
 #include "particle/ParticleSystem.h"
 #include "render/RenderTexture.h"
 #include "sched/Scheduler.h"
+#include "sound/CMAudioUtil.h"
 #include "tool/LogicData.h"
 #include "tool/Tool.h"
 

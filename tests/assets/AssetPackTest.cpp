@@ -293,10 +293,14 @@ TEST(AssetPack, PicturesAPlayerMeetsFirstSayWhatTheyAreLargeWithTheirFileNameSma
         int wordRows;  // at least
     };
     const Case cases[] = {
-        {"content/home/home1_btn_right.png", 12},      {"content/home/home1_btn_delete.png", 12},
-        {"studio/ui/studio_ui/public/public_btn_home.png", 20}, {"content/hidd/public_btn_map.png", 20},
-        {"studio/ui/studio_ui/public/public_btn_reward.png", 20}, {"content/designcrown/public_btn_back.png", 20},
-        {"content/bg/loading/loading_spa.jpg", 40},    {"content/home/bg1.png", 40},
+        {"content/home/home1_btn_right.png", 12},
+        {"content/home/home1_btn_delete.png", 12},
+        {"studio/ui/studio_ui/public/public_btn_home.png", 20},
+        {"content/hidd/public_btn_map.png", 20},
+        {"studio/ui/studio_ui/public/public_btn_reward.png", 20},
+        {"content/designcrown/public_btn_back.png", 20},
+        {"content/bg/loading/loading_spa.jpg", 40},
+        {"content/home/bg1.png", 40},
     };
     for (const Case& c : cases) {
         const Picture& p = picture(c.name);
@@ -563,7 +567,8 @@ const Expect kFixedCells[] = {
     {false, 4, 3, "targetPath", "eye_shadow"},
     {false, 4, 3, "boneName", "eye_shadow_2"},
     {false, 4, 4, "logic", "MyLogic_11"},
-    {false, 4, 4, "boneName", "{eye_shadow_1,eye_shadow_2,lip_gross,blusher_1,blusher_2,eyeliner_0,eyeliner_1,eyelash_1,eyelash_2}"},
+    {false, 4, 4, "boneName",
+     "{eye_shadow_1,eye_shadow_2,lip_gross,blusher_1,blusher_2,eyeliner_0,eyeliner_1,eyelash_1,eyelash_2}"},
     {false, 5, 5, "boneName", "{h_eyelash}"},
     {false, 6, 5, "boneName", "{blusher_1}"},
     {false, 8, 3, "targetPath", "face"},

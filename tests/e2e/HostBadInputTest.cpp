@@ -28,10 +28,8 @@ using Op = host::ScriptCommand::Op;
 
 TEST(HostClockRange, ScriptMovesBeyondTheWholeRangeAreBadLines) {
     const std::pair<const char*, Op> cases[] = {
-        {"clock +253402300800", Op::Clock},
-        {"clock -253402300800", Op::Clock},
-        {"clock +253402300801", Op::Invalid},
-        {"clock +5000000000000", Op::Invalid},
+        {"clock +253402300800", Op::Clock},   {"clock -253402300800", Op::Clock},
+        {"clock +253402300801", Op::Invalid}, {"clock +5000000000000", Op::Invalid},
         {"clock -1e300", Op::Invalid},
     };
     for (const auto& [line, op] : cases) {
@@ -45,14 +43,17 @@ TEST(HostClockRange, ClockStartOutsideTheRangeIsABadFlag) {
     for (const char* ok : {"0", "253402300799999"}) {
         host::HostOptions o;
         std::string error;
-        EXPECT_EQ(host::HostOptions::parse({"--clock-start", ok}, o, error), host::HostOptions::Parse::Ok) << error;
+        EXPECT_EQ(host::HostOptions::parse({"--clock-start", ok}, o, error), host::HostOptions::Parse::Ok)
+            << error;
         EXPECT_EQ(std::to_string(o.clockStartMillis), ok);
     }
     for (const char* bad : {"-1", "253402300800000", "9300000000000000", "99999999999999999999"}) {
         host::HostOptions o;
         std::string error;
-        EXPECT_EQ(host::HostOptions::parse({"--clock-start", bad}, o, error), host::HostOptions::Parse::Error) << bad;
-        EXPECT_NE(error.find("253402300799999"), std::string::npos) << "the message gives the range: " << error;
+        EXPECT_EQ(host::HostOptions::parse({"--clock-start", bad}, o, error), host::HostOptions::Parse::Error)
+            << bad;
+        EXPECT_NE(error.find("253402300799999"), std::string::npos)
+            << "the message gives the range: " << error;
     }
 }
 

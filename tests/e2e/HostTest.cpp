@@ -12,9 +12,9 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "node/Sprite.h"
 #include "node/Node.h"
 #include "node/Scene.h"
+#include "node/Sprite.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -107,8 +107,7 @@ TEST(HostWindow, FillsTheScreenInBothDirectionsWithTheFrameAspect) {
         {{640, 960}, {2560, 1600}, {1013, 1520}},  // larger still
         {{640, 960}, {1366, 768}, {486, 729}},     // a small one: shorter
         {{640, 960}, {800, 1280}, {760, 1140}},    // a portrait screen: its width decides
-        {{640, 1136}, {1920, 1080}, {578, 1026}},
-        {{640, 960}, {200, 150}, {95, 142}},
+        {{640, 1136}, {1920, 1080}, {578, 1026}}, {{640, 960}, {200, 150}, {95, 142}},
     };
     for (const Case& c : cases) {
         const eng::Size w = host::DesktopRunner::windowSize(c.frame, c.usable);
@@ -126,12 +125,14 @@ TEST(HostUserDirs, ReadsTheFolderAsXdgUserDirDoes) {
         std::string folder;
     };
     const Case cases[] = {
-        {"the usual line", "# written by the tool\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, "/home/ana/Bilder"},
+        {"the usual line", "# written by the tool\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr,
+         "/home/ana/Bilder"},
         {"braces, an absolute path, the last line wins",
          "XDG_PICTURES_DIR=\"${HOME}/Old\"\n  XDG_PICTURES_DIR=\"/srv/photos/\"\n", nullptr, "/srv/photos"},
         {"unquoted, with a comment", "XDG_PICTURES_DIR=$HOME/Fotos # mine\n", nullptr, "/home/ana/Fotos"},
         {"another folder's line only", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", nullptr, ""},
-        {"the file wins over the environment", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/env/pics", "/home/ana/Bilder"},
+        {"the file wins over the environment", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/env/pics",
+         "/home/ana/Bilder"},
         {"no file: the environment", "", "/env/pics", "/env/pics"},
         {"a commented line", "#XDG_PICTURES_DIR=\"$HOME/No\"\n", nullptr, ""},
         {"a relative folder is none", "XDG_PICTURES_DIR=\"Pictures\"\n", nullptr, ""},
@@ -209,7 +210,8 @@ TEST_F(DumpPictures, NamePicturesFromTheAssetRootAndAimAtABonesShownPicture) {
     EXPECT_EQ(host::SceneInspector::frontMostVisible(scene, "b"), bone);
     // A bone with nothing shown falls back to its own (empty) box.
     eng::Bone* bare = armature->getBone("bare");
-    EXPECT_EQ(host::SceneInspector::worldCentre(bare), bare->getParent()->convertToWorldSpace(bare->getPosition()));
+    EXPECT_EQ(host::SceneInspector::worldCentre(bare),
+              bare->getParent()->convertToWorldSpace(bare->getPosition()));
     eng::ArmatureDataManager::getInstance()->removeArmatureFileInfo(dir + "/one.ExportJson");
 }
 

@@ -218,7 +218,8 @@ std::vector<ExportCase> exportCases() {
                  a->getAnimation()->play(movement);
                  for (int f = 0; f < 40; ++f) a->getAnimation()->update(1.0f / 60);
                  EXPECT_EQ(a->getBone("h_close_eye")->getDisplayRenderNode(), shut) << movement;
-                 EXPECT_FLOAT_EQ(a->getBone("h_eye_1")->getScaleY(), 1) << movement << ": the eyes open again";
+                 EXPECT_FLOAT_EQ(a->getBone("h_eye_1")->getScaleY(), 1)
+                     << movement << ": the eyes open again";
              }
          }});
     cases.push_back(

@@ -44,7 +44,8 @@ public:
 
 private:
     void note(const std::string& what) {
-        g_hooks.push_back(_tag_ + "." + what + "@" + std::to_string(Director::getInstance()->getTotalFrames()));
+        g_hooks.push_back(_tag_ + "." + what + "@" +
+                          std::to_string(Director::getInstance()->getTotalFrames()));
     }
     std::string _tag_;
 };
@@ -89,7 +90,8 @@ TEST_F(DirectorTest, ReplaceDuringATransitionCompletesTheOutgoingExit) {
     g_hooks.clear();
     d()->replaceScene(TransitionFade::create(1.0f, HookScene::create("C")));
     frames(1);
-    EXPECT_EQ(g_hooks, (std::vector<std::string>{"A.exit@31", "A.destroyed@31", "B.exitStart@31", "C.enter@31"}));
+    EXPECT_EQ(g_hooks,
+              (std::vector<std::string>{"A.exit@31", "A.destroyed@31", "B.exitStart@31", "C.enter@31"}));
     g_hooks.clear();
     frames(60);
     EXPECT_EQ(g_hooks, (std::vector<std::string>{"B.exit@91", "C.finish@91", "B.destroyed@91"}));

@@ -48,9 +48,9 @@ protected:
 
 TEST_F(EventDispatcherTest, FrontMostFirstInReverseDrawOrder) {
     auto* back = child(scene, 0);
-    auto* front = child(scene, 0);  // later sibling lies above
-    auto* high = child(back, 5);    // but z inside the earlier branch still lies below `front`
-    auto* under = child(front, -1); // drawn before its parent
+    auto* front = child(scene, 0);   // later sibling lies above
+    auto* high = child(back, 5);     // but z inside the earlier branch still lies below `front`
+    auto* under = child(front, -1);  // drawn before its parent
     listen(back, "back", false, false);
     listen(front, "front", false, false);
     listen(high, "high", false, false);
@@ -129,9 +129,8 @@ TEST_F(EventDispatcherTest, HandlersMayRemoveTheirNodeAndListeners) {
 
 TEST_F(EventDispatcherTest, CustomEventsAreSynchronousAndCarryData) {
     int value = 0;
-    auto* l = dispatcher()->addCustomEventListener("logic_done", [&](EventCustom* e) {
-        value = *static_cast<int*>(e->getUserData());
-    });
+    auto* l = dispatcher()->addCustomEventListener(
+        "logic_done", [&](EventCustom* e) { value = *static_cast<int*>(e->getUserData()); });
     int payload = 42;
     dispatcher()->dispatchCustomEvent("logic_done", &payload);
     EXPECT_EQ(value, 42);

@@ -173,8 +173,7 @@ void expectAlike(const Picture& got, const Picture& want, const char* what) {
 }
 
 std::string goldenPath() {
-    return (std::filesystem::path(GLIM_SOURCE_DIR) / "tests" / "golden" / "render_scene.png")
-        .string();
+    return (std::filesystem::path(GLIM_SOURCE_DIR) / "tests" / "golden" / "render_scene.png").string();
 }
 
 class GlRendererTest : public gltest::GlFixture {};
@@ -335,10 +334,17 @@ Picture drawSteps(GlRenderer* r, const std::vector<Step>& steps) {
     r->beginFrame(Size(64, 64), Color4B(10, 20, 30, 255));
     for (const Step& s : steps) {
         switch (s.kind) {
-            case Step::Mask: r->beginClipMask(false, 0.5f); continue;
-            case Step::Content: r->beginClipContent(); continue;
-            case Step::End: r->endClip(); continue;
-            case Step::Quad: break;
+            case Step::Mask:
+                r->beginClipMask(false, 0.5f);
+                continue;
+            case Step::Content:
+                r->beginClipContent();
+                continue;
+            case Step::End:
+                r->endClip();
+                continue;
+            case Step::Quad:
+                break;
         }
         DrawQuad q;
         q.texture = s.texture;
@@ -378,7 +384,8 @@ Step clipStep(Step::Kind kind) {
 // What cannot be seen is skipped, and the picture stays the same to the byte.
 TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
     auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
-    auto* holed = gltest::makeTexture(8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
+    auto* holed = gltest::makeTexture(
+        8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
     auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
     const Step under = quad(glass, Rect(10, 10, 20, 20));
     struct Case {
@@ -388,23 +395,33 @@ TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
     };
     const Case cases[] = {
         {"under an opaque picture", {under, quad(opaque, Rect(0, 0, 64, 64))}, 1},
-        {"under two opaque halves", {under, quad(opaque, Rect(0, 0, 64, 20)), quad(nullptr, Rect(0, 20, 64, 44), Color4B(9, 9, 9, 255))}, 1},
+        {"under two opaque halves",
+         {under, quad(opaque, Rect(0, 0, 64, 20)), quad(nullptr, Rect(0, 20, 64, 44), Color4B(9, 9, 9, 255))},
+         1},
         {"at opacity 0", {quad(glass, Rect(5, 5, 40, 40), Color4B(255, 255, 255, 0))}, 1},
         {"off the frame", {quad(opaque, Rect(70, 10, 20, 20)), quad(opaque, Rect(-30, -30, 20, 20))}, 2},
         {"over a gap, seen", {under, quad(opaque, Rect(0, 0, 64, 15)), quad(opaque, Rect(0, 16, 64, 48))}, 0},
         {"under a picture with a hole, seen", {under, quad(holed, Rect(0, 0, 64, 64))}, 0},
-        {"under a see-through tint, seen", {under, quad(opaque, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 254))}, 0},
-        {"under a turned picture, seen", {under, quad(opaque, Rect(32, -20, 100, 100), Color4B::WHITE, BlendFunc(), 45)}, 0},
-        {"under additive light, seen", {under, quad(opaque, Rect(0, 0, 64, 64), Color4B::WHITE, BlendFunc::ADDITIVE)}, 0},
+        {"under a see-through tint, seen",
+         {under, quad(opaque, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 254))},
+         0},
+        {"under a turned picture, seen",
+         {under, quad(opaque, Rect(32, -20, 100, 100), Color4B::WHITE, BlendFunc(), 45)},
+         0},
+        {"under additive light, seen",
+         {under, quad(opaque, Rect(0, 0, 64, 64), Color4B::WHITE, BlendFunc::ADDITIVE)},
+         0},
         {"a clip's mask at opacity 0 still clips",
-         {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 0)), clipStep(Step::Content),
-          quad(opaque, Rect(0, 0, 64, 64)), clipStep(Step::End)},
+         {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 0)),
+          clipStep(Step::Content), quad(opaque, Rect(0, 0, 64, 64)), clipStep(Step::End)},
          0},
         {"clipped content covers nothing",
-         {under, clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content), quad(opaque, Rect(0, 0, 64, 64)), clipStep(Step::End)},
+         {under, clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content),
+          quad(opaque, Rect(0, 0, 64, 64)), clipStep(Step::End)},
          0},
         {"clipped content under an opaque picture",
-         {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content), under, clipStep(Step::End), quad(opaque, Rect(0, 0, 64, 64))},
+         {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content), under,
+          clipStep(Step::End), quad(opaque, Rect(0, 0, 64, 64))},
          1},
     };
     for (const Case& c : cases) {
@@ -423,7 +440,8 @@ TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
 TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
     auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
     auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
-    auto* holed = gltest::makeTexture(8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
+    auto* holed = gltest::makeTexture(
+        8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
     const std::vector<Step> base = {quad(opaque, Rect(0, 0, 64, 32)), quad(glass, Rect(10, 10, 20, 20)),
                                     quad(glass, Rect(40, 40, 10, 10))};
     std::vector<Step> moved = base;
@@ -431,8 +449,9 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
     std::vector<Step> added = base;
     added.insert(added.begin() + 2, quad(glass, Rect(30, 5, 9, 9), Color4B(255, 0, 0, 200)));
     std::vector<Step> clipped = base;
-    clipped.insert(clipped.begin(), {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content),
-                                     quad(opaque, Rect(5, 5, 50, 50)), clipStep(Step::End)});
+    clipped.insert(clipped.begin(),
+                   {clipStep(Step::Mask), quad(holed, Rect(0, 0, 64, 64)), clipStep(Step::Content),
+                    quad(opaque, Rect(5, 5, 50, 50)), clipStep(Step::End)});
     std::vector<Step> clipMoved = clipped;
     clipMoved[3].box.origin = Rect(7, 5, 50, 50).origin;
     struct Case {

@@ -31,18 +31,17 @@ struct RunCase {
 TEST_F(SchedulerTest, RepeatCountsAndFirstRun) {
     // repeat N means N+1 runs; the first run comes after the delay, or one interval without one.
     const std::vector<RunCase> cases = {
-        {0.5f, 0, 0.0f, {30}},
-        {0.5f, 2, 0.0f, {30, 60, 90}},
-        {0.5f, 1, 1.0f, {60, 90}},
-        {0.0f, 0, 0.25f, {15}},
-        {0.0f, 2, 0.0f, {1, 2, 3}},  // interval 0: every frame
+        {0.5f, 0, 0.0f, {30}},  {0.5f, 2, 0.0f, {30, 60, 90}}, {0.5f, 1, 1.0f, {60, 90}},
+        {0.0f, 0, 0.25f, {15}}, {0.0f, 2, 0.0f, {1, 2, 3}},  // interval 0: every frame
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay);
+        SCOPED_TRACE(testing::Message()
+                     << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay);
         auto* target = new Target();
         std::vector<int> fired;
         int frame = 0;
-        sched()->schedule([&](float) { fired.push_back(frame); }, target, c.interval, c.repeat, c.delay, false, "k");
+        sched()->schedule([&](float) { fired.push_back(frame); }, target, c.interval, c.repeat, c.delay,
+                          false, "k");
         for (frame = 1; frame <= 150; ++frame) frames(1);
         EXPECT_EQ(fired, c.firingFrames);
         EXPECT_FALSE(sched()->isScheduled("k", target));
@@ -54,7 +53,12 @@ TEST_F(SchedulerTest, CountdownOfThreeHundredTicksEndsAtThreeHundredSeconds) {
     auto* target = new Target();
     int ticks = 0;
     double lastAt = 0;
-    sched()->schedule([&](float) { ++ticks; lastAt = now(); }, target, 1.0f, 300, 0.0f, false, "timeSchedule");
+    sched()->schedule(
+        [&](float) {
+            ++ticks;
+            lastAt = now();
+        },
+        target, 1.0f, 300, 0.0f, false, "timeSchedule");
     double start = now();
     seconds(299.5);
     EXPECT_EQ(ticks, 299);

@@ -274,7 +274,8 @@ TEST_F(UiLayoutTest, AButtonWithoutItsPictureKeepsItsSizeDrawsAnEmptyBoxAndIsPre
     EXPECT_EQ(sized->getContentSize(), Size(100, 56));
 
     int ended = 0;
-    sized->addTouchEventListener([&](Ref*, Widget::TouchEventType t) { ended += t == Widget::TouchEventType::ENDED; });
+    sized->addTouchEventListener(
+        [&](Ref*, Widget::TouchEventType t) { ended += t == Widget::TouchEventType::ENDED; });
     tap(Vec2(200 + 45, 300 - 25));  // near a corner of the box
     EXPECT_EQ(ended, 1);
 
@@ -287,7 +288,8 @@ TEST_F(UiLayoutTest, AButtonWithoutItsPictureKeepsItsSizeDrawsAnEmptyBoxAndIsPre
     for (const DrawQuad& q : recorder.quads) {
         EXPECT_EQ(q.texture, nullptr);
         Rect r = q.transform.apply(Rect(0, 0, q.size.width, q.size.height));
-        EXPECT_TRUE(box.containsPoint(r.origin) && r.getMaxX() <= box.getMaxX() && r.getMaxY() <= box.getMaxY());
+        EXPECT_TRUE(box.containsPoint(r.origin) && r.getMaxX() <= box.getMaxX() &&
+                    r.getMaxY() <= box.getMaxY());
         area += r.size.width * r.size.height;
     }
     EXPECT_LT(area, 100 * 56 / 4) << "edges only";

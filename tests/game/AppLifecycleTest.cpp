@@ -45,7 +45,8 @@ TEST_F(AppLifecycleTest, LaunchConfiguresTheEngineAndKeepsAGeneralLoadingScreen)
     EXPECT_DOUBLE_EQ(Director::getInstance()->getAnimationInterval(), 1.0 / 60);
     EXPECT_FALSE(Director::getInstance()->isDisplayStats());
     // The root itself stays in front.
-    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), (std::vector<std::string>{"", "content/", "studio/ui/"}));
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(),
+              (std::vector<std::string>{"", "content/", "studio/ui/"}));
     EXPECT_NE(studio::LoadingLayerBase::getNewest(), nullptr);
     EXPECT_NE(Director::getInstance()->getRunningScene(), nullptr);
     // A relative name is found under "content/" before "studio/ui/".
@@ -64,8 +65,8 @@ TEST_F(AppLifecycleTest, BackgroundStopsEverythingAndForegroundResumesOnlyTheMus
     app.willEnterForeground();
     EXPECT_TRUE(Director::getInstance()->isAnimating());
     EXPECT_FALSE(SceneController::getInstance()->isEnterBackground());
-    EXPECT_EQ(audioOps(), (std::vector<std::string>{"pause-music", "stop-effects", "pause-music", "stop-effects",
-                                                     "resume-music"}));
+    EXPECT_EQ(audioOps(), (std::vector<std::string>{"pause-music", "stop-effects", "pause-music",
+                                                    "stop-effects", "resume-music"}));
     EXPECT_EQ(AudioEngine::getInstance()->getBackgroundMusic(), "sound/bg/home_bgm.mp3");
 }
 

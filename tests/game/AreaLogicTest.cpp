@@ -51,9 +51,10 @@ protected:
         skinFile = picture("skin.png", 4, 4, skin);
 
         const std::string exportFile = dir + "/model.ExportJson";
-        std::ofstream(exportFile) << R"({"version": 1, "frameRate": 60, "armatures": [{"name": "model", "bones": [
+        std::ofstream(exportFile)
+            << R"({"version": 1, "frameRate": 60, "armatures": [{"name": "model", "bones": [
             {"name": "skin", "x": 0, "y": 0, "scale": 2, "displays": [{"picture": ")" +
-                                         skinFile + R"("}]},
+                   skinFile + R"("}]},
             {"name": "part_a", "x": -100, "y": 0, "displays": [{"size": [40, 40]}]},
             {"name": "part_b", "x": -80, "y": 0, "displays": [{"size": [40, 40]}]},
             {"name": "mole_1", "x": 100, "y": 0, "displays": [{"size": [40, 40]}]},
@@ -272,7 +273,8 @@ TEST_F(AreaLogicTest, ListedAreasReportTheFirstNameUnderThePreviousPoint) {
     l->touchMove({250, 600}, {500, 100});
     l->touchMove({250, 600}, {250, 600});
     l->touchMove({100, 100}, {230, 600});  // only the previous point counts
-    EXPECT_EQ(events, (std::vector<std::string>{"logic_done:part_a", "logic_done:part_b", "logic_done:part_b"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"logic_done:part_a", "logic_done:part_b", "logic_done:part_b"}));
     // The areas were taken once: moving the model later does not move them.
     model->setPosition(0, 0);
     events.clear();

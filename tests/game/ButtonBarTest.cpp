@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SceneController.h"
-#include "sound/CMAudioUtil.h"
 #include "bridge/HostBridge.h"
 #include "common/UIButtonLayer.h"
 #include "director/Director.h"
@@ -17,6 +16,7 @@
 #include "node/Scene.h"
 #include "platform/UserDefault.h"
 #include "pop/PopDialog.h"
+#include "sound/CMAudioUtil.h"
 #include "support/EngineFixture.h"
 #include "ui/Timeline.h"
 

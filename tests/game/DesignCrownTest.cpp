@@ -4,12 +4,12 @@
 
 #include "armature/Armature.h"
 #include "armature/Bone.h"
+#include "bridge/RuntimePermissionManager.h"
 #include "common/GameData.h"
 #include "common/GameHelper.h"
-#include "bridge/RuntimePermissionManager.h"
-#include "grid/GridView.h"
 #include "common/UIButtonLayer.h"
 #include "director/Director.h"
+#include "grid/GridView.h"
 #include "node/Layer.h"
 #include "node/ProgressTimer.h"
 #include "node/Scene.h"
@@ -226,8 +226,8 @@ TEST_F(DesignCrownTest, OneUnlockOpensTheScreenWhileThePolishingHopStillRuns) {
     const float rest = brush->getPositionY();
     tap(centre(brush));
     seconds(0.4);
-    EXPECT_FALSE(locked());                        // the release's unlock at 0.3 s
-    EXPECT_NE(brush->getPositionY(), rest);        // the hop runs until 0.5 s
+    EXPECT_FALSE(locked());                  // the release's unlock at 0.3 s
+    EXPECT_NE(brush->getPositionY(), rest);  // the hop runs until 0.5 s
     seconds(0.3);
     EXPECT_FLOAT_EQ(brush->getPositionY(), rest);
     EXPECT_FALSE(locked());
@@ -336,7 +336,8 @@ TEST_F(DesignCrownTest, AReleaseThatIsADropAndAClickPlacesOnce) {
     place->setPosition(place->getParent()->convertToNodeSpace(at));
     MoveIconSprite* icon = crown->getDragIcon();
     icon->removeAllRect();
-    for (Node* t : targets) icon->addResponseRectByNode(t == targets[targets.size() - 2] ? crown->getTiara() : t);
+    for (Node* t : targets)
+        icon->addResponseRectByNode(t == targets[targets.size() - 2] ? crown->getTiara() : t);
 
     down(at);
     seconds(0.3);

@@ -148,10 +148,11 @@ TEST_F(DressUpSceneTest, FreshModelWearsTheModelsBasePicturesAndNoClothes) {
     EXPECT_TRUE(shows(model, "hair_1", "makeup/hair/2"));
     EXPECT_TRUE(shows(model, "f_close_eye", "dress/model2/f_close_eye"));
     EXPECT_TRUE(shows(model, "rouge", "makeup/model2/rouge"));
-    for (const char* bone :
-         {"headwear_1", "necklace_1", "earings_1", "top_1", "bottom_1", "gloves_1", "stocking_1", "accessories_1"})
+    for (const char* bone : {"headwear_1", "necklace_1", "earings_1", "top_1", "bottom_1", "gloves_1",
+                             "stocking_1", "accessories_1"})
         EXPECT_EQ(display(model, bone), nullptr) << bone;
-    for (const char* bone : {"dress_1", "shoes_1", "f_brow", "make"}) EXPECT_NE(display(model, bone), nullptr) << bone;
+    for (const char* bone : {"dress_1", "shoes_1", "f_brow", "make"})
+        EXPECT_NE(display(model, bone), nullptr) << bone;
     ASSERT_NE(display(model, "eye_shadow"), nullptr);
     EXPECT_EQ(display(model, "eye_shadow")->getOpacity(), 0);  // no eye-shadow picture yet
     EXPECT_EQ(display(model, "f_close_eye")->getOpacity(), 0);
@@ -226,7 +227,8 @@ TEST_F(DressUpSceneTest, BlinksTwiceAtOnceAndThenEveryIntervalDrawn) {
         bool shut;
     };
     // Close 0.15 s, open 0.25 s, twice; again every d seconds.
-    std::vector<Moment> moments = {{0.05, true}, {0.3, false}, {0.45, true}, {0.7, false}, {0.8 + d / 2.0, false}};
+    std::vector<Moment> moments = {
+        {0.05, true}, {0.3, false}, {0.45, true}, {0.7, false}, {0.8 + d / 2.0, false}};
     for (double base : {1.0 * d, 2.0 * d})
         for (Moment m : {Moment{0.05, true}, Moment{0.3, false}, Moment{0.45, true}, Moment{0.7, false}})
             moments.push_back({base + m.at, m.shut});
@@ -374,11 +376,10 @@ TEST_F(DressUpSceneTest, DressExcludesTopAndBottomAndTheOtherWayRound) {
         const char* bottom;
     };
     const Step steps[] = {
-        {"top", 2, "", "top/2", "bottom/1"},       // the export's own bottom comes back
-        {"bottom", 4, "", "top/2", "bottom/4"},
-        {"dress", 3, "dress/3", "", ""},
-        {"top", 5, "", "top/5", "bottom/4"},       // the pictures they last took
-        {"hair", 7, "", "top/5", "bottom/4"},      // other categories leave them alone
+        {"top", 2, "", "top/2", "bottom/1"},  // the export's own bottom comes back
+        {"bottom", 4, "", "top/2", "bottom/4"}, {"dress", 3, "dress/3", "", ""},
+        {"top", 5, "", "top/5", "bottom/4"},   // the pictures they last took
+        {"hair", 7, "", "top/5", "bottom/4"},  // other categories leave them alone
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.category) + " " + std::to_string(s.item));

@@ -104,7 +104,8 @@ TEST_F(GameStateTest, MakeupChoicesGoOnTheBonesInKeyOrderThroughDoubleSlashes) {
         auto* display = dynamic_cast<Sprite*>(bone->getDisplayRenderNode());
         ASSERT_NE(display, nullptr);
         ASSERT_NE(display->getTexture(), nullptr);
-        EXPECT_NE(display->getTexture()->getPath().find(std::string("makeup/") + key + "/"), std::string::npos);
+        EXPECT_NE(display->getTexture()->getPath().find(std::string("makeup/") + key + "/"),
+                  std::string::npos);
     }
 }
 
@@ -138,7 +139,8 @@ TEST_F(GameStateTest, MakeupChoicesTakeTheOnePartPictureFirstThenThePlainOne) {
         auto* display = dynamic_cast<Sprite*>(model->getBone(c.bone)->getDisplayRenderNode());
         ASSERT_NE(display, nullptr);
         ASSERT_NE(display->getTexture(), nullptr);
-        EXPECT_NE(display->getTexture()->getPath().find(c.file), std::string::npos) << display->getTexture()->getPath();
+        EXPECT_NE(display->getTexture()->getPath().find(c.file), std::string::npos)
+            << display->getTexture()->getPath();
         EXPECT_EQ(display->getContentSize().width, c.width);
     }
 }

@@ -66,7 +66,9 @@ protected:
     }
     double now() const { return Director::getInstance()->getTotalTime(); }
     // The first target of a room made `laterMillis` from now.
-    int firstTarget(long long laterMillis) const { return firstTargetFor(clock.micros() / 1000 + laterMillis); }
+    int firstTarget(long long laterMillis) const {
+        return firstTargetFor(clock.micros() / 1000 + laterMillis);
+    }
     // Taps the guide away and waits until the door view is idle.
     void passGuide() {
         tap(Vec2(320, 700));
@@ -123,7 +125,8 @@ protected:
         for (const auto& l : traceOf("analytics")) {
             json j = json::parse(l);
             if (j["op"] != op) continue;
-            out.push_back(j["name"].get<std::string>() + (j.contains("value") ? "=" + j["value"].get<std::string>() : ""));
+            out.push_back(j["name"].get<std::string>() +
+                          (j.contains("value") ? "=" + j["value"].get<std::string>() : ""));
         }
         return out;
     }
@@ -415,9 +418,9 @@ TEST_F(HIDDSceneTest, ARingTouchDuringTheOpeningBlinksLeavesTheHoleShown) {
 // the old search reaches the new one.
 struct MapPress {
     const char* name;
-    int findsBefore;      // complete finds before the one pressed into
-    bool intoFind;        // pressed during a find's celebration, else within 2 s of the door
-    double afterFind;     // seconds after the find (or after the door opened)
+    int findsBefore;   // complete finds before the one pressed into
+    bool intoFind;     // pressed during a find's celebration, else within 2 s of the door
+    double afterFind;  // seconds after the find (or after the door opened)
 };
 
 class HIDDMapButtonTest : public HIDDSceneTest, public ::testing::WithParamInterface<MapPress> {};
@@ -445,7 +448,8 @@ TEST_P(HIDDMapButtonTest, EndsTheSearchCleanly) {
 
     Node* map = game->getUILayer()->getChildByName(HIDDScene::kMapButtonName);
     ASSERT_NE(map, nullptr);
-    const Vec2 at = map->convertToWorldSpace(Vec2(map->getContentSize().width / 2, map->getContentSize().height / 2));
+    const Vec2 at =
+        map->convertToWorldSpace(Vec2(map->getContentSize().width / 2, map->getContentSize().height / 2));
     tap(at);
     EXPECT_EQ(effectTimes("sound/ui/button_shop_close.mp3").size(), 1u);
     EXPECT_EQ(game->getSearchLayer()->getChildrenCount(), 0u);
@@ -514,7 +518,8 @@ TEST_F(HIDDSceneTest, FiveFindsFinishWithTheArmatureAndTheDialogLeadsOn) {
 
     Node* other = studio::PopDialog::getCurrent()->getLayoutRoot()->findDescendantByName("popup_btn_no");
     ASSERT_NE(other, nullptr);
-    tap(other->convertToWorldSpace(Vec2(other->getContentSize().width / 2, other->getContentSize().height / 2)));
+    tap(other->convertToWorldSpace(
+        Vec2(other->getContentSize().width / 2, other->getContentSize().height / 2)));
     EXPECT_EQ(analyticsOf("event").back(), "minigame1End=enterMinigame2");
     EXPECT_TRUE(SceneEnterController::s_bRewardable);
     seconds(5);

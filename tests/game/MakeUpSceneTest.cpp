@@ -90,7 +90,9 @@ protected:
         RewardingService::destroyInstance();
     }
 
-    Tool* tool(MakeUpScene* s, long page, long position) { return s->getToolPager()->getTool(page, position); }
+    Tool* tool(MakeUpScene* s, long page, long position) {
+        return s->getToolPager()->getTool(page, position);
+    }
     Node* guideCard(MakeUpScene* s) { return s->getGuideLayer()->getChildByName("guid"); }
 
     int playedStartingWith(const std::string& prefix) const {
@@ -151,7 +153,8 @@ TEST_F(MakeUpSceneTest, BuildsTheModelTheLockedToolsAndAHiddenPlayBehindTheGuide
     Armature* model = s->getModel();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->getPosition(), Vec2(320, 440));
-    for (const char* hidden : {"h_close_eye1", "rouge", "h_eyelash"}) EXPECT_EQ(opacityOf(model, hidden), 0) << hidden;
+    for (const char* hidden : {"h_close_eye1", "rouge", "h_eyelash"})
+        EXPECT_EQ(opacityOf(model, hidden), 0) << hidden;
     for (const char* bare : {"headwear_1", "earings_1", "necklace_1"})
         EXPECT_EQ(model->getBone(bare)->getDisplayRenderNode(), nullptr) << bare;
     // Model 2's own face; the eyes are the same for every model.
@@ -164,9 +167,11 @@ TEST_F(MakeUpSceneTest, BuildsTheModelTheLockedToolsAndAHiddenPlayBehindTheGuide
                  {"rouge", "studio/animation/makeup/model2/rouge.png"},
                  {"h_eye_1", "content/makeup/h_eye/1.png"}};
     for (const Skin& k : skins)
-        EXPECT_TRUE(endsWith(showsPicture(model->getBone(k.bone)->getDisplayRenderNode()), k.picture)) << k.bone;
-    EXPECT_EQ(s->getSaveBoneNames(), (std::vector<std::string>{"eyelash_1", "eyelash_2", "eyeliner_0", "eyeliner_1",
-                                                               "blusher_1", "blusher_2", "lip_gross", "brow_1"}));
+        EXPECT_TRUE(endsWith(showsPicture(model->getBone(k.bone)->getDisplayRenderNode()), k.picture))
+            << k.bone;
+    EXPECT_EQ(s->getSaveBoneNames(),
+              (std::vector<std::string>{"eyelash_1", "eyelash_2", "eyeliner_0", "eyeliner_1", "blusher_1",
+                                        "blusher_2", "lip_gross", "brow_1"}));
     EXPECT_EQ(s->getMakeUpSize(), Size(512, 512));
 
     studio::ToolPageControl* pager = s->getToolPager();
@@ -373,7 +378,8 @@ TEST_F(MakeUpSceneTest, ColourToolsGiveTheirPaintItsColourAtOnce) {
     ASSERT_NE(s, nullptr);
     struct Case {
         long page, position, index;
-    } cases[] = {{9, 4, 4}, {9, 11, 11}, {10, 2, 2}, {10, 5, 5}, {11, 2, 6}, {11, 3, 7}, {11, 5, 9}, {3, 5, 1}};
+    } cases[] = {{9, 4, 4},  {9, 11, 11}, {10, 2, 2}, {10, 5, 5},
+                 {11, 2, 6}, {11, 3, 7},  {11, 5, 9}, {3, 5, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.page << "," << c.position);
         Tool* t = tool(s, c.page, c.position);

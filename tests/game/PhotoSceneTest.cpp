@@ -8,7 +8,6 @@
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
-#include "sound/CMAudioUtil.h"
 #include "bridge/HostBridge.h"
 #include "bridge/RuntimePermissionManager.h"
 #include "common/CGSprite.h"
@@ -26,13 +25,14 @@
 #include "render/Texture2D.h"
 #include "scene/PhotoScene.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "support/EngineFixture.h"
 #include "ui/CheckBox.h"
 #include "ui/Widget.h"
 
 using namespace eng;
-using nlohmann::json;
 using eng::ui::Widget;
+using nlohmann::json;
 
 namespace {
 
@@ -51,7 +51,8 @@ struct PhotoBridge : studio::HostBridge {
         file = "p.png";
         return albumOk;
     }
-    bool sendMail(const std::string&, const std::string&, const std::string& attachment, std::string& file) override {
+    bool sendMail(const std::string&, const std::string&, const std::string& attachment,
+                  std::string& file) override {
         mails.push_back(attachment);
         file = "m.eml";
         return true;
@@ -165,8 +166,10 @@ TEST_F(PhotoSceneTest, ButtonsMatchByExactNameExceptTheTwoNumberedFamilies) {
         const char* backgroundPicture;
     };
     const Case cases[] = {
-        {"btn_people_1", "btn_people_3", "sound/model/photo/photo_character3.mp3", "content/photo/people_3.png", ""},
-        {"btn_people_1", "my_btn_people_2", "sound/model/photo/photo_character2.mp3", "content/photo/people_2.png", ""},
+        {"btn_people_1", "btn_people_3", "sound/model/photo/photo_character3.mp3",
+         "content/photo/people_3.png", ""},
+        {"btn_people_1", "my_btn_people_2", "sound/model/photo/photo_character2.mp3",
+         "content/photo/people_2.png", ""},
         {"btn_people_1", "btn_people_", "", "", ""},
         {"btn_no", "btn_no", "", "content/photo/people_0.png", ""},
         {"btn_no", "btn_no2", "", "", ""},
@@ -187,8 +190,10 @@ TEST_F(PhotoSceneTest, ButtonsMatchByExactNameExceptTheTwoNumberedFamilies) {
             EXPECT_EQ(played[played.size() - 2], "sound/ui/magic.mp3");  // the chime comes first
             EXPECT_EQ(played.back(), c.sound);
         }
-        EXPECT_EQ(picture(s->getFriendSprite()), *c.friendPicture ? c.friendPicture : "content/photo/people_1.png");
-        EXPECT_EQ(picture(s->getBackground()), *c.backgroundPicture ? c.backgroundPicture : "content/bg/show_bg_1.jpg");
+        EXPECT_EQ(picture(s->getFriendSprite()),
+                  *c.friendPicture ? c.friendPicture : "content/photo/people_1.png");
+        EXPECT_EQ(picture(s->getBackground()),
+                  *c.backgroundPicture ? c.backgroundPicture : "content/bg/show_bg_1.jpg");
     }
     EXPECT_EQ(traced("permission") + static_cast<int>(bridge.saves.size()), 0);
 }
@@ -314,8 +319,8 @@ TEST_F(PhotoSceneTest, TheModelTakesTouchesOnHerRectangleAndComesBackFromTheEdge
         Vec2 local;
         bool taken;
     };
-    for (const Hit& h : {Hit{{100, 400}, true}, Hit{{-100, 0}, true}, Hit{{100.5f, 200}, false},
-                         Hit{{0, -0.5f}, false}}) {
+    for (const Hit& h :
+         {Hit{{100, 400}, true}, Hit{{-100, 0}, true}, Hit{{100.5f, 200}, false}, Hit{{0, -0.5f}, false}}) {
         Touch touch;
         touch.setTouchInfo(0, model->convertToWorldSpaceAR(h.local));
         EXPECT_EQ(s->onModelTouchBegan(&touch, nullptr), h.taken) << h.local.x << ", " << h.local.y;
@@ -471,7 +476,8 @@ TEST_F(PhotoSceneTest, ATapBesideTheFriendsClosesTheChooserAtOnceAndAFriendTapSt
     // Each friend change sparkles for a second; ended sparkles do not stay behind.
     seconds(3);
     int sparkles = 0;
-    for (Node* c : s->getFriendSprite()->getChildren()) sparkles += dynamic_cast<ParticleSystem*>(c) != nullptr;
+    for (Node* c : s->getFriendSprite()->getChildren())
+        sparkles += dynamic_cast<ParticleSystem*>(c) != nullptr;
     EXPECT_EQ(sparkles, 0);
 }
 
@@ -501,7 +507,8 @@ TEST_F(PhotoSceneTest, TheMailPicturesThePopupAreaWithoutItsButtonsOnEveryPath) 
 
 TEST_F(PhotoSceneTest, ChoosersAndPopupWhoseLayoutsCannotLoadLeaveTheRestWorking) {
     const std::string dir = makeTempDir("broken");
-    for (const char* layout : {PhotoScene::kBgChooserLayout, PhotoScene::kFriendChooserLayout, PhotoScene::kPopupLayout}) {
+    for (const char* layout :
+         {PhotoScene::kBgChooserLayout, PhotoScene::kFriendChooserLayout, PhotoScene::kPopupLayout}) {
         FILE* f = std::fopen((dir + "/" + layout).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs("{\"root\": ", f);  // cut short

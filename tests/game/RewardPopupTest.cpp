@@ -455,10 +455,12 @@ TEST_F(RewardPopupTest, ReopeningTheDetailKeepsTheLightAtOneTurnIn2point8Seconds
 // An asset root whose three popup layouts read well but hold nothing but their root, with
 // `broken` (when given) cut short.
 std::filesystem::path bareLayouts(const std::string& tag, const std::string& broken = "") {
-    auto root = std::filesystem::path(testing::TempDir()) / ("reward_popup_" + tag + std::to_string(getpid()));
+    auto root =
+        std::filesystem::path(testing::TempDir()) / ("reward_popup_" + tag + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "studio/rewardui");
-    for (const char* layout : {RewardingLayer::kGiftLayout, RewardingLayer::kListLayout, RewardingLayer::kDetailLayout}) {
+    for (const char* layout :
+         {RewardingLayer::kGiftLayout, RewardingLayer::kListLayout, RewardingLayer::kDetailLayout}) {
         std::string text = R"({"widgets": [{"name": "root", "kind": "panel"}]})";
         if (layout == broken) text.resize(text.size() / 2);
         std::ofstream(root / layout) << text;
@@ -494,7 +496,8 @@ TEST_F(RewardPopupTest, APopupWithoutItsWidgetsLogsAndStillOpensAndCloses) {
 }
 
 TEST_F(RewardPopupTest, APopupWhoseLayoutCannotBeReadNeverOpensAndBlocksNothing) {
-    for (const char* broken : {RewardingLayer::kGiftLayout, RewardingLayer::kListLayout, RewardingLayer::kDetailLayout}) {
+    for (const char* broken :
+         {RewardingLayer::kGiftLayout, RewardingLayer::kListLayout, RewardingLayer::kDetailLayout}) {
         SCOPED_TRACE(broken);
         auto root = bareLayouts("broken_", broken);
         logLines.clear();

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "sound/CMAudioUtil.h"
 #include "platform/UserDefault.h"
+#include "sound/CMAudioUtil.h"
 #include "support/EngineFixture.h"
 
 namespace fs = std::filesystem;

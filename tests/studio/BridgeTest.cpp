@@ -281,7 +281,8 @@ TEST_F(BridgeTest, StoragePathIsTheDataFolderWithoutTrailingSlash) {
 TEST_F(BridgeTest, PictureCountIsHowManyThereAreNotTheHighestNumber) {
     const std::string folder = root + "/icon";
     fs::create_directories(folder + "/sub");
-    for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}) std::ofstream(folder + "/" + std::to_string(i) + ".png") << "x";
+    for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
+        std::ofstream(folder + "/" + std::to_string(i) + ".png") << "x";
     std::ofstream(folder + "/notes.txt") << "x";
     EXPECT_EQ(FileUtility::getImgFileCount(folder), 11);
     EXPECT_EQ(FileUtility::getImgFileCount(root + "/nowhere"), 0);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "sound/CMAudioUtil.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "director/GLView.h"
@@ -15,6 +14,7 @@
 #include "node/Sprite.h"
 #include "platform/FileUtils.h"
 #include "screen/CMVisibleRect.h"
+#include "sound/CMAudioUtil.h"
 #include "support/EngineFixture.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"

@@ -12,12 +12,12 @@ namespace {
 
 TEST(CSVParseTest, QuotedCellsShortRowsAndColumnsByName) {
     CSVParse csv;
-    ASSERT_TRUE(csv.parseText(
-        "tag,boneName,dragPoint\r\n"
-        "1,\"{eye_mask_1,eye_mask_2}\",\"10,20\"\r\n"
-        "2\n"
-        "\n"
-        "3,\"say \"\"hi\"\"\",x\n"));
+    ASSERT_TRUE(
+        csv.parseText("tag,boneName,dragPoint\r\n"
+                      "1,\"{eye_mask_1,eye_mask_2}\",\"10,20\"\r\n"
+                      "2\n"
+                      "\n"
+                      "3,\"say \"\"hi\"\"\",x\n"));
     EXPECT_EQ(csv.getRows(), 3u);
     EXPECT_EQ(csv.getData(0, "boneName"), "{eye_mask_1,eye_mask_2}");
     EXPECT_EQ(csv.getData(0, "dragPoint"), "10,20");

@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/Trace.h"
 #include "director/Director.h"
 #include "director/GLView.h"
-#include "audio/AudioEngine.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "render/null/NullRenderer.h"
@@ -49,7 +49,8 @@ std::string EngineFixture::makeTempDir(const std::string& tag) {
     std::string name = info ? info->name() : "test";
     for (char& ch : name)
         if (ch == '/') ch = '_';  // parameterised tests have slashes in their names
-    fs::path dir = fs::temp_directory_path() / ("glim-" + tag + "-" + name + "-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("glim-" + tag + "-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     tempDirs.push_back(dir.string());
@@ -135,7 +136,9 @@ int EngineFixture::played(const std::string& file) const {
     return n;
 }
 
-bool EngineFixture::logged(const std::string& needle) const { return countLogged(needle) > 0; }
+bool EngineFixture::logged(const std::string& needle) const {
+    return countLogged(needle) > 0;
+}
 int EngineFixture::countLogged(const std::string& needle) const {
     int n = 0;
     for (auto& l : logLines)

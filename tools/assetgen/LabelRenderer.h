@@ -24,7 +24,8 @@ public:
 
     // Writes the text centred in the band, as large as fits up to `largest` points (split at "/"
     // when one line does not).
-    void draw(SDL_Surface* target, const std::string& text, const Box& band, Rgba fill, int largest = 28) const;
+    void draw(SDL_Surface* target, const std::string& text, const Box& band, Rgba fill,
+              int largest = 28) const;
 
 private:
     TTF_Font* font(int size) const;

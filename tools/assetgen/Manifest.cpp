@@ -323,8 +323,8 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
     }
 
     static const std::set<std::string> pictureKeys = {
-        "name",  "each",      "size",  "color", "alpha", "hueStep", "shape", "box",   "border",
-        "inner", "thickness", "point", "rows",  "cols",  "frames",  "label", "word", "hueBy", "note"};
+        "name",      "each",  "size", "color", "alpha",  "hueStep", "shape", "box",   "border", "inner",
+        "thickness", "point", "rows", "cols",  "frames", "label",   "word",  "hueBy", "note"};
     const Json& pictures = doc.contains("pictures") ? doc["pictures"] : Json::array();
     if (!pictures.is_array()) error(shownName, "\"pictures\" must be an array");
     for (size_t i = 0; pictures.is_array() && i < pictures.size(); ++i) {

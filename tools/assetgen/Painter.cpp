@@ -208,7 +208,8 @@ SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
     } else if (wanted.shape == Shape::Sheet) {
         const int cw = wanted.box.w / wanted.cols, ch = wanted.box.h / wanted.rows;
         for (int i = 0; i < wanted.frames; ++i) {
-            const Box cell{wanted.box.x + (i % wanted.cols) * cw, wanted.box.y + (i / wanted.cols) * ch, cw, ch};
+            const Box cell{wanted.box.x + (i % wanted.cols) * cw, wanted.box.y + (i / wanted.cols) * ch, cw,
+                           ch};
             fillCell(pixels, pitch, cell, sheetColor(c, i, wanted.frames), wanted.border);
         }
     } else {
@@ -227,7 +228,8 @@ SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
     if (wanted.shape == Shape::Sheet) {
         const int cw = wanted.box.w / wanted.cols, ch = wanted.box.h / wanted.rows;
         for (int i = 0; i < wanted.frames; ++i) {
-            const Box cell{wanted.box.x + (i % wanted.cols) * cw, wanted.box.y + (i / wanted.cols) * ch, cw, ch};
+            const Box cell{wanted.box.x + (i % wanted.cols) * cw, wanted.box.y + (i / wanted.cols) * ch, cw,
+                           ch};
             const Box band{cell.x + 2, cell.y + ch / 4, cw - 4, ch / 2};
             _labels.draw(surface, std::to_string(i + 1), band, sheetColor(c, i, wanted.frames));
         }

@@ -13,7 +13,9 @@
 #include <vector>
 
 // The system's D-Bus library keeps allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 #endif
 
 namespace eng {

@@ -452,10 +452,14 @@ bool coveredBy(const Rect& r, const std::vector<Rect>& covers, size_t from, int&
         const float y0 = std::max(r.getMinY(), c.getMinY()), y1 = std::min(r.getMaxY(), c.getMaxY());
         Rect pieces[4];
         int n = 0;
-        if (r.getMaxY() > c.getMaxY()) pieces[n++] = Rect(r.getMinX(), c.getMaxY(), r.size.width, r.getMaxY() - c.getMaxY());
-        if (r.getMinY() < c.getMinY()) pieces[n++] = Rect(r.getMinX(), r.getMinY(), r.size.width, c.getMinY() - r.getMinY());
-        if (r.getMinX() < c.getMinX()) pieces[n++] = Rect(r.getMinX(), y0, c.getMinX() - r.getMinX(), y1 - y0);
-        if (r.getMaxX() > c.getMaxX()) pieces[n++] = Rect(c.getMaxX(), y0, r.getMaxX() - c.getMaxX(), y1 - y0);
+        if (r.getMaxY() > c.getMaxY())
+            pieces[n++] = Rect(r.getMinX(), c.getMaxY(), r.size.width, r.getMaxY() - c.getMaxY());
+        if (r.getMinY() < c.getMinY())
+            pieces[n++] = Rect(r.getMinX(), r.getMinY(), r.size.width, c.getMinY() - r.getMinY());
+        if (r.getMinX() < c.getMinX())
+            pieces[n++] = Rect(r.getMinX(), y0, c.getMinX() - r.getMinX(), y1 - y0);
+        if (r.getMaxX() > c.getMaxX())
+            pieces[n++] = Rect(c.getMaxX(), y0, r.getMaxX() - c.getMaxX(), y1 - y0);
         for (int k = 0; k < n; ++k)
             if (!coveredBy(pieces[k], covers, i + 1, budget)) return false;
         return true;
@@ -511,8 +515,10 @@ void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vect
         const float w = q.size.width, h = q.size.height;
         if (!(w > 0 && h > 0)) continue;
         Rect box = q.transform.apply(Rect(0, 0, w, h));
-        const float x0 = std::max(box.getMinX(), surface.getMinX()), x1 = std::min(box.getMaxX(), surface.getMaxX());
-        const float y0 = std::max(box.getMinY(), surface.getMinY()), y1 = std::min(box.getMaxY(), surface.getMaxY());
+        const float x0 = std::max(box.getMinX(), surface.getMinX()),
+                    x1 = std::min(box.getMaxX(), surface.getMaxX());
+        const float y0 = std::max(box.getMinY(), surface.getMinY()),
+                    y1 = std::min(box.getMaxY(), surface.getMaxY());
         if (!(x1 > x0 && y1 > y0)) {
             hidden[i] = 1;  // off the frame
             continue;
@@ -586,8 +592,10 @@ void GlRenderer::replayFrame(bool frameEnds) {
         const FrameCommand& c = commands[i];
         switch (c.kind) {
             case Kind::Quad:
-                if (hidden[i]) ++_skippedQuads;
-                else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area)) emitQuad(c.quad);
+                if (hidden[i])
+                    ++_skippedQuads;
+                else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area))
+                    emitQuad(c.quad);
                 break;
             case Kind::ClipMask:
                 emitClipMask(c.inverted, c.threshold);

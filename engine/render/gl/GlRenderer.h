@@ -131,7 +131,7 @@ private:
     GlContext _context;  // first, so it goes last
     GlProgram _quadProgram, _maskProgram;
     bool _ready = false;
-    bool _lazy = false;    // start at the first draw
+    bool _lazy = false;  // start at the first draw
     bool _startedLazily = false;
     bool _inFrame = false;
     bool _failed = false;  // a lazy start that failed: draw nothing
