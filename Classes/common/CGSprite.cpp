@@ -1,10 +1,7 @@
 #include "common/CGSprite.h"
 
-#include "armature/Bone.h"
 #include "base/Log.h"
 #include "director/Director.h"
-#include "event/EventDispatcher.h"
-#include "event/EventListener.h"
 #include "event/Touch.h"
 #include "render/Image.h"
 
@@ -22,39 +19,16 @@ CGSprite* CGSprite::create(const std::string& file) {
 }
 
 CGSprite::~CGSprite() {
-    if (touchListener) {
-        if (auto* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(touchListener);
-        touchListener = nullptr;
-    }
     unschedule(ENG_SEL(CGSprite::longTouchCall));
     unschedule(ENG_SEL(CGSprite::clickCall));
     safeRelease(hitImage);
 }
 
 bool CGSprite::init(const std::string& file) {
-    if (!initWithFile(file)) return false;
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return touchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { touchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { touchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { touchCanceled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
-                                                                                          this);
+    if (!initListening(file, true)) return false;
     visibleSize = Director::getInstance()->getVisibleSize();
     initImageData(file);
     return true;
-}
-
-void CGSprite::onEnter() {
-    Sprite::onEnter();
-    if (!getParent()) return;
-    parentWorldOrigin = worldOriginOfParent(this);
-    responsePoint = getAnchorPoint();
-}
-
-void CGSprite::onExit() {
-    Sprite::onExit();
 }
 
 void CGSprite::initImageData(const std::string& file) {
@@ -92,12 +66,6 @@ Vec2 CGSprite::toParentSpace(const Vec2& world) const {
     return getParent() ? getParent()->convertToNodeSpace(world) : world;
 }
 
-void CGSprite::placeAtDragPoint(const Vec2& finger) {
-    const Size& s = getContentSize();
-    const Vec2& a = getAnchorPoint();
-    setPosition(s.width * (a.x - dragPoint.x) + finger.x, s.height * (a.y - dragPoint.y) + finger.y);
-}
-
 bool CGSprite::touchBegan(Touch* touch, Event*) {
     if (!eventAble || !isVisible()) return false;
     if (!getBoundingBox().containsPoint(toParentSpace(touch->getLocation()))) return false;
@@ -107,7 +75,7 @@ bool CGSprite::touchBegan(Touch* touch, Event*) {
         scheduleOnce(ENG_SEL(CGSprite::longTouchCall), kLongTouchDelay);
         return true;
     }
-    if (dragPoint != Vec2(-1, -1)) placeAtDragPoint(touch->getLocation());
+    if (hasDragPoint()) placeAtDragPoint(touch->getLocation());
     sendTouch(TouchEventType::BEGAN, touch);
     scheduleOnce(ENG_SEL(CGSprite::longTouchCall), kLongTouchDelay);
     touchFinished = false;
@@ -118,15 +86,11 @@ bool CGSprite::touchBegan(Touch* touch, Event*) {
 
 void CGSprite::touchMoved(Touch* touch, Event*) {
     if (!eventAble || !dragAble) return;
-    if (dragPoint != Vec2(-1, -1))
-        placeAtDragPoint(touch->getPreviousLocation());
-    else
-        setPosition(getPosition() + touch->getDelta());
+    followFinger(touch);
     sendTouch(TouchEventType::MOVED, touch);
     if (rectCallback)
-        followTargets<RectEventType>(isInRect(getJudgePosition()), inRect, currentRectId, moveCount,
-                                     responsCount,
-                                     [this](int id, RectEventType type) { sendRect(id, type); });
+        targets.follow(getJudgePosition(), responsCount,
+                       [this](int id, RectEventType type) { sendRect(id, type); });
     checkRectCloseEvent();
 }
 
@@ -190,148 +154,18 @@ Vec2 CGSprite::pulledBackPosition(const Node* node, const Size& visible, float t
     return p;
 }
 
-Vec2 CGSprite::getJudgePosition() const {
-    const Size& s = getContentSize();
-    const Vec2& a = getAnchorPoint();
-    return getPosition() + Vec2(s.width * (responsePoint.x - a.x), s.height * (responsePoint.y - a.y)) +
-           parentWorldOrigin;
-}
-
-int CGSprite::indexOfRectContaining(const std::vector<Rect>& rects, Vec2 point) {
-    for (size_t i = 0; i < rects.size(); ++i)
-        if (rects[i].containsPoint(point)) return static_cast<int>(i);
-    return -1;
-}
-
-int CGSprite::isInRect(Vec2 point) const {
-    return indexOfRectContaining(responseRects, point);
-}
-
-bool CGSprite::isContainRect(const Rect& rect) const {
-    for (const Rect& r : responseRects)
-        if (r.equals(rect)) return true;
-    return false;
+Vec2 CGSprite::boxCentre() const {
+    const Rect box = getBoundingBox();
+    return Vec2(box.getMidX(), box.getMidY());
 }
 
 int CGSprite::isContainRect() const {
-    const Rect box = getBoundingBox();
-    const Vec2 centre(box.getMidX(), box.getMidY());
-    for (size_t i = 0; i < responseRects.size(); ++i) {
-        const Rect& r = responseRects[i];
-        if (centre.distance(Vec2(r.getMidX(), r.getMidY())) <= closeDistance) return static_cast<int>(i);
-    }
-    return -1;
+    return targets.indexNear(boxCentre(), closeDistance);
 }
 
 void CGSprite::checkRectCloseEvent() {
-    const int i = isContainRect();
-    if (i >= 0) {
-        if (closeState) return;
-        closeRectId = i;
-        sendRect(i, RectEventType::CLOSE);
-        closeState = true;
-    } else if (closeState) {
-        sendRect(closeRectId, RectEventType::CLOSE_LEAVE);
-        closeState = false;
-    }
-}
-
-Rect CGSprite::worldRectOfNode(const Node* node) {
-    const Size& s = node->getContentSize();
-    return node->getNodeToWorldTransform().apply(Rect(0, 0, s.width, s.height));
-}
-
-Vec2 CGSprite::worldOriginOfParent(const Node* node) {
-    const Node* parent = node->getParent();
-    return parent ? worldRectOfNode(parent).origin : Vec2::ZERO;
-}
-
-bool CGSprite::worldRectOfBone(Bone* bone, Rect& out) {
-    if (!bone) return false;
-    const Node* display = bone->getDisplayRenderNode();
-    if (!display) {
-        log("addResponseRectByBone: bone \"%s\" shows no display node; no target added",
-            bone->getName().c_str());
-        return false;
-    }
-    const BoneData* setup = bone->getBoneData();
-    const float sx = setup ? setup->scaleX : 1, sy = setup ? setup->scaleY : 1;
-    const Size& s = display->getContentSize();
-    out = Rect(display->convertToWorldSpace(Vec2::ZERO), Size(s.width * sx, s.height * sy));
-    return true;
-}
-
-void CGSprite::addResponseRect(const Rect& rect) {
-    if (isContainRect(rect)) {
-        log("This rect is already exist. Please do not add it again!");
-        return;
-    }
-    responseRects.push_back(rect);
-}
-
-void CGSprite::addResponseRectByNode(Node* node) {
-    if (!node) {
-        log("CGSprite::addResponseRectByNode: no node, no target added");
-        return;
-    }
-    const Rect r = worldRectOfNode(node);
-    if (isContainRect(r)) return;
-    responseRects.push_back(r);
-    rectNodes[static_cast<int>(responseRects.size()) - 1] = node;
-}
-
-void CGSprite::addResponseRectByBone(Bone* bone) {
-    Rect r;
-    if (!worldRectOfBone(bone, r) || isContainRect(r)) return;
-    responseRects.push_back(r);
-}
-
-void CGSprite::removeAllRect() {
-    responseRects.clear();
-    rectNodes.clear();
-    inRect = false;
-    closeState = false;
-    moveCount = 0;
-}
-
-void CGSprite::removeRectById(int id) {
-    if (id < 0 || id >= static_cast<int>(responseRects.size())) return;
-    responseRects.erase(responseRects.begin() + id);
-    renumberRectNodes(rectNodes, id);
-    forgetRect(id);
-}
-
-void CGSprite::renumberRectNodes(std::map<int, Node*>& nodes, int removedId) {
-    std::map<int, Node*> renumbered;
-    for (const auto& [key, node] : nodes) {
-        if (key < removedId)
-            renumbered[key] = node;
-        else if (key > removedId)
-            renumbered[key - 1] = node;
-    }
-    nodes.swap(renumbered);
-}
-
-void CGSprite::forgetRect(int id) {
-    if (inRect && currentRectId == id) {
-        inRect = false;
-        moveCount = 0;
-    } else if (currentRectId > id) {
-        --currentRectId;
-    }
-    if (closeState && closeRectId == id)
-        closeState = false;
-    else if (closeRectId > id)
-        --closeRectId;
-}
-
-Node* CGSprite::getRectNodeById(int id) const {
-    auto it = rectNodes.find(id);
-    return it == rectNodes.end() ? nullptr : it->second;
-}
-
-void CGSprite::removeRectNodeById(int id) {
-    rectNodes.erase(id);
+    targets.followNear(boxCentre(), closeDistance,
+                       [this](int id, RectEventType type) { sendRect(id, type); });
 }
 
 void CGSprite::sendTouch(TouchEventType type, Touch* touch) {

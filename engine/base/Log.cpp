@@ -27,8 +27,12 @@ std::string vformat(const char* format, va_list ap) {
 }
 }  // namespace
 
-void setLogSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
-void setLogToStderr(bool on) { g_toStderr = on; }
+void setLogSink(std::function<void(const std::string&)> s) {
+    sink() = std::move(s);
+}
+void setLogToStderr(bool on) {
+    g_toStderr = on;
+}
 
 void logLine(const std::string& text) {
     if (g_toStderr) std::fprintf(stderr, "%s\n", text.c_str());
