@@ -1,7 +1,5 @@
 #include "effect/MyLogic.h"
 
-#include <algorithm>
-
 #include "action/ActionInterval.h"
 #include "armature/Armature.h"
 #include "armature/Bone.h"
@@ -147,23 +145,14 @@ void MyLogic_2::checkBubbles(float) {
         if (removed >= kMaxRemovals) break;
         if (!isCrossRect(n, _current)) continue;
         ++removed;
-        if (n->getParent())
-            n->runAction(eng::Sequence::create(eng::ScaleTo::create(0.2, 0.1f), eng::RemoveSelf::create()));
-        _results.erase(std::find(_results.begin(), _results.end(), n));
-        n->release();
+        shrinkOutResult(n, 0.2);
     }
     // A full tick leaves the same stretch of path to the next one, so nothing it crossed stays.
     if (removed < kMaxRemovals) _checkedTo = _current;
 }
 
 void MyLogic_2::clearResults() {
-    std::vector<eng::Node*> old;
-    old.swap(_results);
-    for (eng::Node* n : old) {
-        if (n->getParent())
-            n->runAction(eng::Sequence::create(eng::FadeOut::create(0.1), eng::RemoveSelf::create()));
-        n->release();
-    }
+    fadeOutResults(0.1);
 }
 
 void MyLogic_2::addNode(std::vector<eng::Node*>& list) {

@@ -1,6 +1,5 @@
 #include "logic/Logic_3.h"
 
-#include "action/ActionInterval.h"
 #include "armature/Armature.h"
 #include "armature/Bone.h"
 #include "base/Log.h"
@@ -81,13 +80,7 @@ void Logic_3::touchEnd(const eng::Vec2& point) {
 }
 
 void Logic_3::clearResults() {
-    std::vector<eng::Node*> old;
-    old.swap(_results);
-    for (eng::Node* n : old) {
-        if (n->getParent())
-            n->runAction(eng::Sequence::create(eng::FadeOut::create(0.3), eng::RemoveSelf::create()));
-        n->release();
-    }
+    fadeOutResults(0.3);
 }
 
 }  // namespace studio

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "action/ActionInterval.h"
 #include "node/Node.h"
 #include "tool/CreateDynamic.h"
 
@@ -85,22 +84,12 @@ void Logic_4::checkBubbles(float) {
         for (size_t i = 1; i < path.size() && !crossed; ++i) crossed = isCrossRect(n, path[i - 1], path[i]);
         if (!crossed) continue;
         ++removed;
-        if (n->getParent())
-            n->runAction(
-                eng::Sequence::create(eng::ScaleTo::create(_shrinkSeconds, 0.1f), eng::RemoveSelf::create()));
-        _results.erase(std::find(_results.begin(), _results.end(), n));
-        n->release();
+        shrinkOutResult(n, _shrinkSeconds);
     }
 }
 
 void Logic_4::clearResults() {
-    std::vector<eng::Node*> old;
-    old.swap(_results);
-    for (eng::Node* n : old) {
-        if (n->getParent())
-            n->runAction(eng::Sequence::create(eng::FadeOut::create(0.3), eng::RemoveSelf::create()));
-        n->release();
-    }
+    fadeOutResults(0.3);
 }
 
 }  // namespace studio

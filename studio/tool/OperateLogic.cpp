@@ -99,6 +99,26 @@ void OperateLogic::clearResults() {
     for (eng::Node* n : old) n->release();
 }
 
+void OperateLogic::fadeOutResults(double seconds) {
+    std::vector<eng::Node*> old;
+    old.swap(_results);
+    for (eng::Node* n : old) {
+        if (n->getParent())
+            n->runAction(eng::Sequence::create(eng::FadeOut::create(seconds), eng::RemoveSelf::create()));
+        n->release();
+    }
+}
+
+void OperateLogic::shrinkOutResult(eng::Node* result, double seconds) {
+    auto it = std::find(_results.begin(), _results.end(), result);
+    if (it == _results.end()) return;
+    _results.erase(it);
+    if (result->getParent())
+        result->runAction(
+            eng::Sequence::create(eng::ScaleTo::create(seconds, 0.1f), eng::RemoveSelf::create()));
+    result->release();
+}
+
 void OperateLogic::stop() {
     if (auto* s = eng::Director::getInstance()->getScheduler()) s->unscheduleAllForTarget(this);
     stopLoopSound();

@@ -74,6 +74,10 @@ protected:
     eng::Vec2 actionPointOr(const eng::Vec2& fallback) const;
     void stopLoopSound();
     void hideParticle();
+    // Empties the results list; each result still on a parent fades out over the time and goes.
+    void fadeOutResults(double seconds);
+    // Takes one result out of the list; on a parent it shrinks to a tenth over the time and goes.
+    void shrinkOutResult(eng::Node* result, double seconds);
 
     Tool* _tool = nullptr;
     eng::Node* _contentLayer = nullptr;

@@ -33,8 +33,7 @@ TEST(TargetRectsTest, HitAndNearTestsTakeTheFirstTargetInListOrder) {
         {{12, 12}, 1, 1},    // only the second
         {{40, 10}, 2, -1},   // the apart one's far corner
         {{20, 20}, -1, -1},  // between them all
-        {{-0.01f, 5}, -1, 0},
-        {{35, 5}, 2, 2},
+        {{-0.01f, 5}, -1, 0}, {{35, 5}, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
@@ -48,7 +47,7 @@ TEST(TargetRectsTest, AWalkReportsEntryResponsesAndLeavingWithIdsThatFollowRemov
     std::vector<std::string> got;
     auto walk = [&](Vec2 p, int responses) {
         t.follow(p, responses,
-                     [&](int id, Ev e) { got.push_back(kNames[int(e)] + (":" + std::to_string(id))); });
+                 [&](int id, Ev e) { got.push_back(kNames[int(e)] + (":" + std::to_string(id))); });
     };
     for (Vec2 p : {Vec2(2, 2), Vec2(3, 3), Vec2(12, 12), Vec2(20, 20)}) walk(p, 1);
     // On from the first into the second with no leave between; every second move inside responds.
