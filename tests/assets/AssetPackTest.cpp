@@ -150,8 +150,13 @@ TEST(AssetPack, EveryRequiredPictureDecodesAtItsSize) {
 
 TEST(AssetPack, PicturesAreEncodedAsTheirNamesSay) {
     // The game names JPEG backgrounds; every other picture is an 8-bit RGBA PNG whose pixels are read by
-    // index.
+    // index. The game reads pictures by content, so a .jpg name may carry PNG data where it needs alpha.
+    const std::set<std::string> pngUnderJpgName = {
+        // The general screen's picture is also the overlay every named loading picture shows through.
+        "content/bg/loading/loading_general.jpg",
+    };
     std::vector<std::string> wrong;
+    std::set<std::string> pngSeen;
     for (const auto& entry : fs::recursive_directory_iterator(kRoot)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".png" && ext != ".jpg")) continue;
@@ -159,11 +164,15 @@ TEST(AssetPack, PicturesAreEncodedAsTheirNamesSay) {
         unsigned char head[26] = {};
         in.read(reinterpret_cast<char*>(head), sizeof head);
         const bool png = head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G';
+        const bool rgbaPng = png && head[24] == 8 && head[25] == 6;
         const bool jpeg = head[0] == 0xFF && head[1] == 0xD8;
-        const bool ok = ext == ".jpg" ? jpeg : png && head[24] == 8 && head[25] == 6;
-        if (!ok) wrong.push_back(fs::relative(entry.path(), kRoot).string());
+        const std::string name = fs::relative(entry.path(), kRoot).generic_string();
+        const bool asPng = ext == ".png" || pngUnderJpgName.count(name);
+        if (asPng && rgbaPng && ext == ".jpg") pngSeen.insert(name);
+        if (asPng ? !rgbaPng : !jpeg) wrong.push_back(name);
     }
     EXPECT_TRUE(wrong.empty()) << "not encoded as named (PNG: 8-bit RGBA):" << joined(wrong);
+    EXPECT_EQ(pngSeen, pngUnderJpgName);
 }
 
 TEST(AssetPack, EveryRequiredSoundDecodes) {
@@ -343,8 +352,15 @@ TEST(AssetPack, SizesTheGameLaysOutAround) {
         {"content/designcrown/progress_bar.png", [](auto& p) { return p.h >= 400; }, "the marker climbs 400"},
         {"content/designcrown/popup_box.png", [](auto& p) { return p.w > 428 && p.h > 270; },
          "holds crown buttons up to (428,270)"},
-        {"content/bg/loading/loading_general.jpg", [](auto& p) { return p.h < 960; },
-         "lies above the named loading picture, which must show"},
+        {"content/bg/loading/loading_general.jpg",
+         [](auto& p) { return p.w >= 640 && p.h >= 1136 && p.alphaAt(0.5, 0.5) == 255; },
+         "the general screen's whole picture on a tall frame, with an opaque card in its middle"},
+        {"content/bg/loading/loading_general.jpg",
+         [](auto& p) {
+             const int veil[] = {p.alphaAt(0.02, 0.02), p.alphaAt(0.5, 0.1), p.alphaAt(0.98, 0.9)};
+             return std::all_of(std::begin(veil), std::end(veil), [](int a) { return a > 0 && a <= 128; });
+         },
+         "lies above every named loading picture, which must show through it"},
         {"content/home/box2.png", [](auto& p) { return p.w >= 400 && p.h >= 200; },
          "frames the 400x200 writing area"},
     };

@@ -86,8 +86,9 @@ def choice_and_signature(lines):
     route_after_ok(lines, "signature")
 
     layers = [n for n in nodes(loading) if n["class"] == "LoadingLayer"]
-    pictures = [(c["z"], c["size"]) for l in layers for c in l["children"] if c["class"] == "Sprite"]
-    check(pictures == [(15, [640.0, 200.0]), (20, [640.0, 200.0])],
+    pictures = [(c["z"], c.get("file")) for l in layers for c in l["children"] if c["class"] == "Sprite"]
+    general = "content/bg/loading/loading_general.jpg"
+    check(pictures == [(15, general), (20, general)],
           f"the loading layer is the \"general\" one: {pictures}")
     check(scene_t(lines, "init", "StreetViewScene") is not None, "the street map is built")
     shots = {l["name"]: l["file"] for l in of(lines, "screenshot")}

@@ -16,7 +16,7 @@ SCALE = 960 / 1136  # the map scale on the default 640x960 frame
 RIGHT_END = 640 - (7240 * SCALE - 10)  # the inner container's x at the right end of the street
 DELAY = 2.5
 
-# By door: its voice line, the named loading picture (None: the general strip alone), the target.
+# By door: its voice line, the named loading picture (None: the general picture alone), the target.
 DOORS = [
     ("spa", "spa", "SpaScene"),
     ("makeup", "make", "MakeUpScene"),
@@ -28,10 +28,11 @@ DOORS = [
 ]
 # Where the street stands when each door is tapped: two drags of 450 points between doors.
 DOOR_SCROLL = [0, -900, -1800, -2700, -3600, -4500, -5400]
-# The pack's loading pictures: one hue family (manifest: content/bg/loading), a strip above them.
+# The pack's loading pictures: one hue family (manifest: content/bg/loading) under the general
+# picture, a translucent veil with an opaque card in the middle. The general screen shows it twice.
 LOADING_BASE, LOADING_HUE_STEP = (0xE8, 0xA0, 0xC0), 60
 LOADING_ORDER = ["spa", "make", "dress", "photo"]
-GENERAL_STRIP = (0xFF, 0xF0, 0xA0)
+GENERAL_CARD, GENERAL_VEIL = (0xFF, 0xF0, 0xA0), 0x60 / 255
 
 
 # --- screenshots ---
@@ -59,16 +60,21 @@ def loading_colour(name):
     return tuple(round(c * 255) for c in (r, g, b))
 
 
+def veiled(colour):
+    return tuple(round(c * (1 - GENERAL_VEIL) + v * GENERAL_VEIL) for c, v in zip(colour, GENERAL_CARD))
+
+
 def check_loading_screen(shots, shot, named):
     path = os.path.join(shots, shot + ".png")
     if not check(os.path.exists(path), f"{shot}: no screenshot"):
         return
     png = read_png(path)
-    below = pixel(png, 40, 100)  # under the strip, on the named picture's flat colour
-    want = loading_colour(named) if named else (0, 0, 0)
-    check(same_colour(below, want), f"{shot}: the loading screen shows {below}, not {named or 'the strip alone'} {want}")
-    strip = pixel(png, 40, 480)
-    check(same_colour(strip, GENERAL_STRIP), f"{shot}: the general strip is not on top: {strip}")
+    below = pixel(png, 40, 100)  # beside the card, on the named picture's flat colour
+    want = veiled(loading_colour(named)) if named else veiled(veiled((0, 0, 0)))
+    check(same_colour(below, want),
+          f"{shot}: the loading screen shows {below}, not {named or 'the general picture alone'} {want}")
+    card = pixel(png, 100, 400)  # the card's flat lower part, away from the sparkles
+    check(same_colour(card, GENERAL_CARD), f"{shot}: the general card is not on top: {card}")
 
 
 # --- dumps ---

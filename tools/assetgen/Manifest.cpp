@@ -323,8 +323,9 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
     }
 
     static const std::set<std::string> pictureKeys = {
-        "name",      "each",  "size", "color", "alpha",  "hueStep", "shape", "box",   "border", "inner",
-        "thickness", "point", "rows", "cols",  "frames", "label",   "word",  "hueBy", "note"};
+        "name",   "each",   "size",  "color",     "alpha", "hueStep",  "shape",
+        "box",    "border", "inner", "thickness", "point", "rows",     "cols",
+        "frames", "label",  "word",  "hueBy",     "note",  "backdrop", "encoding"};
     const Json& pictures = doc.contains("pictures") ? doc["pictures"] : Json::array();
     if (!pictures.is_array()) error(shownName, "\"pictures\" must be an array");
     for (size_t i = 0; pictures.is_array() && i < pictures.size(); ++i) {
@@ -357,6 +358,19 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
             (!e["color"].is_string() || !parseColor(e["color"].get<std::string>(), base.color))) {
             error(where, "\"color\" is \"#rrggbb\" or \"#rrggbbaa\"");
             continue;
+        }
+        if (e.contains("backdrop") &&
+            (!e["backdrop"].is_string() || !parseColor(e["backdrop"].get<std::string>(), base.backdrop))) {
+            error(where, "\"backdrop\" is \"#rrggbb\" or \"#rrggbbaa\"");
+            continue;
+        }
+        std::string encoding;
+        if (e.contains("encoding")) {
+            encoding = e["encoding"].is_string() ? e["encoding"].get<std::string>() : "";
+            if (encoding != "png" && encoding != "jpeg") {
+                error(where, "\"encoding\" is \"png\" or \"jpeg\"");
+                continue;
+            }
         }
         int alpha = base.color.a;
         if (!readInt(e, "alpha", 0, 255, alpha, problem)) {
@@ -466,8 +480,9 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
                 error(where, "\"" + p.name + "\": a picture ends in .png, .jpg or .jpeg");
                 break;
             }
-            p.jpeg = ext != ".png";
-            if (p.jpeg && p.color.a != 255) {
+            p.jpeg = encoding.empty() ? ext != ".png" : encoding == "jpeg";
+            const bool covered = p.box.w == p.width && p.box.h == p.height;
+            if (p.jpeg && (p.color.a != 255 || (!covered && p.backdrop.a != 255))) {
                 error(where, "\"" + p.name + "\": a JPEG has no alpha");
                 break;
             }
@@ -485,12 +500,15 @@ void Manifest::loadFile(const std::filesystem::path& file, const std::string& sh
                                           : (quiet ? "" : defaultLabel(p.name));
             p.word = e.contains("word") ? substitute(e["word"].get<std::string>(), bindings[k])
                                         : (quiet ? "" : defaultWord(p.name));
+            p.wordless = e.contains("word") && p.word.empty();
             std::ostringstream key;
             key << p.width << 'x' << p.height << " c" << int(p.color.r) << ',' << int(p.color.g) << ','
                 << int(p.color.b) << ',' << int(p.color.a) << " s" << int(p.shape) << " b" << p.box.x << ','
                 << p.box.y << ',' << p.box.w << ',' << p.box.h << " e" << p.border << " i" << p.inner << " t"
                 << p.thickness << " p" << int(p.side) << " g" << p.rows << ',' << p.cols << ',' << p.frames
-                << " j" << p.jpeg << " l" << p.label << " w" << p.word;
+                << " j" << p.jpeg << " k" << int(p.backdrop.r) << ',' << int(p.backdrop.g) << ','
+                << int(p.backdrop.b) << ',' << int(p.backdrop.a) << " l" << p.label << " w" << p.word
+                << (p.wordless ? " -" : "");
             p.key = key.str();
             _pictures.push_back(std::move(p));
         }

@@ -119,6 +119,15 @@ double coverAt(const PictureSpec& s, double px, double py) {
     return 0.0;
 }
 
+// The shape's colour laid over what the pixel holds (the backdrop), straight alpha.
+void over(uint8_t* p, Rgba c, double cover) {
+    const double a = c.a / 255.0 * cover, below = p[3] / 255.0 * (1.0 - a), out = a + below;
+    if (out <= 0.0) return;
+    const uint8_t src[3] = {c.r, c.g, c.b};
+    for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(std::lround((src[i] * a + p[i] * below) / out));
+    p[3] = static_cast<uint8_t>(std::lround(out * 255.0));
+}
+
 Rgba darker(Rgba c) {
     return {static_cast<uint8_t>(c.r * 3 / 5), static_cast<uint8_t>(c.g * 3 / 5),
             static_cast<uint8_t>(c.b * 3 / 5), c.a};
@@ -130,9 +139,7 @@ void fillCell(uint8_t* pixels, int pitch, const Box& cell, Rgba color, int borde
         for (int x = cell.x; x < cell.x + cell.w; ++x) {
             const bool onEdge = x < cell.x + border || y < cell.y + border || x >= cell.x + cell.w - border ||
                                 y >= cell.y + cell.h - border;
-            const Rgba c = onEdge ? edge : color;
-            uint8_t* p = pixels + y * pitch + x * 4;
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            over(pixels + y * pitch + x * 4, onEdge ? edge : color, 1.0);
         }
     }
 }
@@ -199,8 +206,13 @@ SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
     SDL_LockSurface(surface);
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     const int pitch = surface->pitch;
-    for (int y = 0; y < wanted.height; ++y)
-        std::fill(pixels + y * pitch, pixels + y * pitch + wanted.width * 4, uint8_t{0});
+    const Rgba back = wanted.backdrop;
+    for (int y = 0; y < wanted.height; ++y) {
+        for (int x = 0; x < wanted.width; ++x) {
+            uint8_t* p = pixels + y * pitch + x * 4;
+            p[0] = back.r, p[1] = back.g, p[2] = back.b, p[3] = back.a;
+        }
+    }
     const Rgba c = wanted.color;
 
     if (wanted.shape == Shape::Rect) {
@@ -217,9 +229,7 @@ SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
             for (int x = wanted.box.x; x < wanted.box.x + wanted.box.w; ++x) {
                 const double cover = coverAt(wanted, x + 0.5, y + 0.5);
                 if (cover <= 0.0) continue;
-                uint8_t* p = pixels + y * pitch + x * 4;
-                p[0] = c.r, p[1] = c.g, p[2] = c.b;
-                p[3] = static_cast<uint8_t>(std::lround(c.a * cover));
+                over(pixels + y * pitch + x * 4, c, cover);
             }
         }
     }
@@ -233,7 +243,7 @@ SDL_Surface* Painter::paint(const PictureSpec& wanted) const {
             const Box band{cell.x + 2, cell.y + ch / 4, cw - 4, ch / 2};
             _labels.draw(surface, std::to_string(i + 1), band, sheetColor(c, i, wanted.frames));
         }
-    } else if (!wanted.word.empty()) {
+    } else if (!wanted.word.empty() || wanted.wordless) {
         // The word as large as it fits, the file name small beneath it.
         const Box band = wordBand(wanted, wanted.box);
         // A line of the smallest readable text needs about 10 pixels; too small a band keeps the word only.

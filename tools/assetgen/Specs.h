@@ -22,7 +22,8 @@ struct PictureSpec {
     int width = 0, height = 0;
     Rgba color;
     Shape shape = Shape::Rect;
-    Box box;                             // where the shape is drawn; the rest of the canvas stays transparent
+    Box box;                             // where the shape is drawn
+    Rgba backdrop{0, 0, 0, 0};           // what the canvas holds outside the shape
     int border = 0;                      // darker edge, in pixels
     double inner = 0.5;                  // ring and hole: inner size as a fraction of the box
     int thickness = 4;                   // frame
@@ -30,6 +31,7 @@ struct PictureSpec {
     int rows = 1, cols = 1, frames = 1;  // sheet
     std::string label;                   // text drawn on the picture; empty for none
     std::string word;                    // a short human word drawn large, the label small beneath it
+    bool wordless = false;  // no word on purpose: the label stays small, where it would stand beneath one
     bool jpeg = false;
     std::string key;  // canonical description: equal keys give equal files
 };
