@@ -299,10 +299,13 @@ TEST(AssetPack, PicturesAPlayerMeetsFirstSayWhatTheyAreLargeWithTheirFileNameSma
     // lowest part keeps. The word is the first run of such rows, the file name the last one.
     struct Case {
         const char* name;
-        int wordRows;  // at least
+        int wordRows;  // at least; 0: no word, only the small file name
     };
     const Case cases[] = {
         {"content/home/home1_btn_right.png", 12},
+        {"studio/rewardui/studio_ui/reward/btn_close.png", 12},
+        {"studio/rewardui/studio_ui/reward/btn_get.png", 20},
+        {"content/designcrown/popup_box.png", 0},  // dialogs write their own text over it
         {"content/home/home1_btn_delete.png", 12},
         {"studio/ui/studio_ui/public/public_btn_home.png", 20},
         {"content/hidd/public_btn_map.png", 20},
@@ -320,7 +323,7 @@ TEST(AssetPack, PicturesAPlayerMeetsFirstSayWhatTheyAreLargeWithTheirFileNameSma
         };
         const int flat = luma(p.w / 2, p.h * 9 / 10);
         std::vector<std::pair<int, int>> runs;  // [first, last] rows
-        for (int y = 0; y < p.h; ++y) {
+        for (int y = 3; y < p.h - 3; ++y) {     // inside the border, which is dark on a light picture
             bool ink = false;
             for (int x = p.w / 10; x < p.w * 9 / 10 && !ink; ++x) ink = std::abs(luma(x, y) - flat) > 80;
             if (!ink) continue;
@@ -328,6 +331,11 @@ TEST(AssetPack, PicturesAPlayerMeetsFirstSayWhatTheyAreLargeWithTheirFileNameSma
                 runs.back().second = y;
             else
                 runs.push_back({y, y});
+        }
+        if (c.wordRows == 0) {
+            ASSERT_EQ(runs.size(), 1u) << c.name << ": only a file name";
+            EXPECT_LE(runs[0].second - runs[0].first + 1, 14) << c.name << ": the file name is small";
+            continue;
         }
         ASSERT_GE(runs.size(), 2u) << c.name << ": a word and a file name";
         const int word = runs.front().second - runs.front().first + 1;
