@@ -435,6 +435,45 @@ TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
     }
 }
 
+// The cover is the frames of pixels the frame's quads fill, on the frame only, before and after
+// skipping; with skipping off every quad is drawn.
+TEST_F(GlRendererTest, CoverCountsTheFrameShareOfQuadsBeforeAndAfterSkipping) {
+    auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
+    auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        double all, drawn;
+    };
+    const Case cases[] = {
+        {"half a frame under a whole opaque one",
+         {quad(glass, Rect(0, 0, 64, 32)), quad(opaque, Rect(0, 0, 64, 64))},
+         1.5,
+         1.0},
+        {"half of it off the frame", {quad(glass, Rect(32, 0, 64, 64))}, 0.5, 0.5},
+        {"wholly off the frame", {quad(glass, Rect(70, 0, 10, 10))}, 0, 0},
+        {"turned, its own area",
+         {quad(glass, Rect(24, 24, 16, 16), Color4B::WHITE, BlendFunc(), 45)},
+         0.0625,
+         0.0625},
+        {"clip mask and content",
+         {clipStep(Step::Mask), quad(glass, Rect(0, 0, 32, 64)), clipStep(Step::Content),
+          quad(glass, Rect(0, 0, 64, 64)), clipStep(Step::End)},
+         1.5,
+         1.5},
+    };
+    for (const Case& c : cases)
+        for (bool skip : {true, false}) {
+            gl->setSkipHidden(skip);
+            const double all = gl->getCoverAll(), drawn = gl->getCoverDrawn();
+            drawSteps(gl, c.steps);
+            EXPECT_NEAR(gl->getCoverAll() - all, c.all, 1e-3) << c.what << (skip ? "" : ", skipping off");
+            EXPECT_NEAR(gl->getCoverDrawn() - drawn, skip ? c.drawn : c.all, 1e-3)
+                << c.what << (skip ? "" : ", skipping off");
+        }
+    gl->setSkipHidden(true);
+}
+
 // A window redraws only what changed: the kept frame plus the changed area gives the picture a
 // whole redraw gives, to the byte; an unchanged frame is not drawn at all.
 TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {

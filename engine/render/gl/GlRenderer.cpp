@@ -368,6 +368,11 @@ void GlRenderer::drawQuad(const DrawQuad& q) {
         record(c);
         return;
     }
+    if (_inFrame && _targets.empty()) {
+        const double share = coverOf(q);
+        _coverAll += share;
+        _coverDrawn += share;
+    }
     emitQuad(q);
 }
 
@@ -534,6 +539,22 @@ void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vect
     }
 }
 
+double GlRenderer::coverOf(const DrawQuad& q) const {
+    const float w = q.size.width, h = q.size.height;
+    const float frame = _frame.design.width * _frame.design.height;
+    if (!(w > 0 && h > 0 && frame > 0)) return 0;
+    const Rect box = q.transform.apply(Rect(0, 0, w, h));
+    const float bw = box.size.width, bh = box.size.height;
+    const float x0 = std::max(box.getMinX(), 0.0f), x1 = std::min(box.getMaxX(), _frame.design.width);
+    const float y0 = std::max(box.getMinY(), 0.0f), y1 = std::min(box.getMaxY(), _frame.design.height);
+    if (!(x1 > x0 && y1 > y0 && bw > 0 && bh > 0)) return 0;
+    // The quad's own area (a turned quad fills less than its box), in the share of its box that
+    // lies on the frame.
+    const AffineTransform& m = q.transform;
+    const double area = std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c) * w * h;
+    return area * ((x1 - x0) * (y1 - y0)) / (static_cast<double>(bw) * bh) / frame;
+}
+
 void GlRenderer::replayFrame(bool frameEnds) {
     using Kind = FrameCommand::Kind;
     if (_frameCommands.empty() && !_clearPending) return;
@@ -591,12 +612,17 @@ void GlRenderer::replayFrame(bool frameEnds) {
     for (size_t i = 0; i < commands.size(); ++i) {
         const FrameCommand& c = commands[i];
         switch (c.kind) {
-            case Kind::Quad:
-                if (hidden[i])
+            case Kind::Quad: {
+                const double share = coverOf(c.quad);
+                _coverAll += share;
+                if (hidden[i]) {
                     ++_skippedQuads;
-                else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area))
+                } else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area)) {
+                    _coverDrawn += share;
                     emitQuad(c.quad);
+                }
                 break;
+            }
             case Kind::ClipMask:
                 emitClipMask(c.inverted, c.threshold);
                 break;

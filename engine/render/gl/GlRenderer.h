@@ -39,6 +39,11 @@ public:
     void setSkipHidden(bool on) { _skipHidden = on; }
     bool getSkipHidden() const { return _skipHidden; }
     uint64_t getSkippedQuadCount() const { return _skippedQuads; }
+    // What the frames' quads cover, in whole frames of pixels summed over the frames so far:
+    // every quad of a frame, and those drawn after skipping (render targets are not counted).
+    // A frame's shading cost follows it in software GL.
+    double getCoverAll() const { return _coverAll; }
+    double getCoverDrawn() const { return _coverDrawn; }
     // For a window: a frame that draws what the last one drew is not drawn again, and otherwise
     // only the area that changed is (the frame buffer keeps its content). Needs skipping on.
     void setIncremental(bool on) {
@@ -114,6 +119,7 @@ private:
     int diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const;
     void clearFrame(const Color4B& color);
     void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden) const;
+    double coverOf(const DrawQuad& quad) const;
     void emitQuad(const DrawQuad& quad);
     void emitClipMask(bool inverted, float alphaThreshold);
     void emitClipContent();
@@ -137,6 +143,7 @@ private:
     bool _failed = false;  // a lazy start that failed: draw nothing
     bool _skipHidden = true;
     uint64_t _skippedQuads = 0;
+    double _coverAll = 0, _coverDrawn = 0;
     std::vector<FrameCommand> _frameCommands;
     int _recordDepth = 0;
     bool _incremental = false;
