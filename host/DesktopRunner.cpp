@@ -3,16 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
-#include "DataFolder.h"
-#include "RegisteredNames.h"
-#include "Services.h"
-#include "TraceFile.h"
+#include "Launch.h"
 #include "application/Application.h"
 #include "base/Log.h"
-#include "base/Trace.h"
 #include "director/Director.h"
 #include "director/GLView.h"
 #include "render/Renderer.h"
@@ -23,6 +21,17 @@ namespace host {
 namespace {
 
 using Phase = eng::Director::TouchPhase;
+
+int64_t systemMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Microseconds of the time of day: no two launches share one.
+long timeOfDaySeed() {
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
 
 // Where the frame lies in the window once fitted with its aspect kept.
 struct Fit {
@@ -61,14 +70,12 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
         std::fprintf(stderr, "glimmerholt: cannot start the window system: %s\n", SDL_GetError());
         return 1;
     }
-    DataFolder data;
+    Launch launch(_options);
     std::string error;
-    if (!data.open(_options.dataDir, false, error)) {
+    if (!launch.open(error)) {
         std::fprintf(stderr, "glimmerholt: %s\n", error.c_str());
         return 1;
     }
-    TraceFile trace;
-    if (!_options.tracePath.empty()) trace.open(_options.tracePath);
 
     // Fitted to the usable part of the screen, portrait; the frame as it is when the screen is unknown.
     const eng::Size frame = _options.frameSize;
@@ -86,29 +93,28 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
     }
 
     auto* director = eng::Director::getInstance();
-    director->reset();
-    setUpServices(_options, data);
-    eng::Trace::write("host", {{"event", "launch"},
-                               {"size", {static_cast<int>(frame.width), static_cast<int>(frame.height)}}});
-    std::vector<std::string> names = registeredNames();
-    std::sort(names.begin(), names.end());
-    eng::Trace::write("registry", {{"names", names}});
+    // Real time, from --clock-start when given; the chances differ from launch to launch unless
+    // --seed fixes them.
+    const int64_t clockStart = _options.clockStartGiven ? _options.clockStartMillis : systemMillis();
+    std::function<int64_t()> wallClock;
+    if (_options.clockStartGiven) {
+        const auto origin = std::chrono::steady_clock::now();
+        wallClock = [clockStart, origin] {
+            auto since = std::chrono::steady_clock::now() - origin;
+            return clockStart * 1000 + std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+        };
+    }
+    launch.begin(std::move(wallClock), clockStart, _options.seedGiven ? _options.seed : timeOfDaySeed());
 
     std::unique_ptr<eng::Application> made = makeApp();
     eng::Application& app = *made;
-    app.drawingSurfaceAttributes();
-    director->setOpenGLView(eng::GLView::create(frame));
-    std::unique_ptr<eng::Renderer> renderer = eng::createRenderer("gl", window);
-    director->setRenderer(renderer.get());
+    eng::Renderer* renderer = launch.makeView(app, window);
     director->setDrawEveryFrame(true);
     // Most frames of a touch game change little or nothing: redraw only what changed.
-    auto* gl = dynamic_cast<eng::GlRenderer*>(renderer.get());
+    auto* gl = dynamic_cast<eng::GlRenderer*>(renderer);
     if (gl) gl->setIncremental(true);
     int status = 0;
-    if (!app.launchFinished()) {
-        eng::log("host: the application did not finish launching");
-        status = 1;
-    }
+    if (!renderer || !launch.finishLaunching(app)) status = 1;
 
     bool running = status == 0, background = false, mouseDown = false;
     Uint64 last = SDL_GetPerformanceCounter();
@@ -147,13 +153,13 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED && gl) gl->windowExposed();
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background) {
                         background = true;
-                        eng::Trace::write("host", {{"event", "background"}});
+                        Launch::event("background");
                         app.enteredBackground();
                     } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
                                 e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                                background) {
                         background = false;
-                        eng::Trace::write("host", {{"event", "foreground"}});
+                        Launch::event("foreground");
                         app.willEnterForeground();
                     }
                     break;
@@ -167,7 +173,7 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
         last = now;
         director->mainLoop(dt);
         if (director->isEnded()) {
-            eng::Trace::write("host", {{"event", "end"}});
+            Launch::event("end");
             running = false;
         }
         if (!background) renderer->present();
@@ -176,14 +182,9 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
         double wait = director->getAnimationInterval() - spent;
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }
-    if (status == 0 && !director->isEnded())
-        eng::Trace::write("host", {{"event", "quit"}, {"reason", "window"}});
+    if (status == 0 && !director->isEnded()) Launch::quit("window");
 
-    director->reset();
-    director->setRenderer(nullptr);
-    renderer.reset();
-    tearDownServices();
-    trace.close();
+    launch.end();
     SDL_DestroyWindow(window);
     return status;
 }

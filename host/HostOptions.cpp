@@ -40,9 +40,10 @@ const char* HostOptions::usage() {
            "  --trace FILE          write the trace there, one JSON line per event (default: none)\n"
            "  --screenshots DIR     where `screenshot NAME` writes NAME.png (default: none)\n"
            "  --frame WxH           the frame in pixels (default: 640x960; e.g. 640x1136)\n"
-           "  --seed N              the random generator's seed (default: 1)\n"
-           "  --clock-start MS      the wall clock at the first frame, ms since 1970, headless\n"
-           "                        (default: 1767225600000)\n"
+           "  --seed N              the random generator's seed (default: 1 headless, the time of\n"
+           "                        day in a window)\n"
+           "  --clock-start MS      the wall clock at the first frame, ms since 1970 (default:\n"
+           "                        1767225600000 headless, the real time in a window)\n"
            "  --seconds N           stop after N seconds of virtual time (default: no limit)\n"
            "  --data-dir DIR        the root of everything the game writes (default: a fresh\n"
            "                        temporary folder headless, removed at exit;\n"
@@ -112,6 +113,7 @@ HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, Host
                 error = "--seed wants an integer, not \"" + v + "\"";
                 return Parse::Error;
             }
+            out.seedGiven = true;
         } else if (flag == "--clock-start") {
             if (!value(v)) return Parse::Error;
             if (!parseNumber(v, out.clockStartMillis) || out.clockStartMillis < 0 ||
@@ -120,6 +122,7 @@ HostOptions::Parse HostOptions::parse(const std::vector<std::string>& args, Host
                         std::to_string(kLatestClockMillis) + " (the end of 9999), not \"" + v + "\"";
                 return Parse::Error;
             }
+            out.clockStartGiven = true;
         } else if (flag == "--seconds") {
             if (!value(v)) return Parse::Error;
             if (!parseNumber(v, out.seconds) || !std::isfinite(out.seconds) || out.seconds <= 0) {

@@ -22,6 +22,9 @@ struct HostOptions {
     static constexpr int64_t kLatestClockMillis = 253402300799999LL;
     long seed = 1;
     int64_t clockStartMillis = 1767225600000LL;
+    // Headless runs take the defaults above; a window takes the time of day unless these are set.
+    bool seedGiven = false;
+    bool clockStartGiven = false;
     double seconds = -1;  // < 0: no limit
     bool denyPermissions = false;
     bool albumFail = false;

@@ -9,14 +9,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "RegisteredNames.h"
 #include "SceneInspector.h"
-#include "Services.h"
 #include "application/Application.h"
-#include "audio/AudioEngine.h"
-#include "base/AutoreleasePool.h"
 #include "base/Log.h"
-#include "base/Random.h"
 #include "base/Trace.h"
 #include "common/GameData.h"
 #include "director/Director.h"
@@ -24,8 +19,6 @@
 #include "event/Event.h"
 #include "node/Scene.h"
 #include "node/Sprite.h"
-#include "platform/FileUtils.h"
-#include "platform/UserDefault.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
@@ -33,9 +26,6 @@
 namespace host {
 
 namespace {
-
-// Headless runs draw through GL too (offscreen), when asked for pixels; without GL, nothing.
-constexpr const char* kRendererName = "gl";
 
 // Screenshot names come from the script: keep them to a plain file name.
 std::string safeName(const std::string& name) {
@@ -88,13 +78,8 @@ int HostRunner::run(eng::Application& app, const Script& script) {
         return 1;
     }
 
-    auto* director = eng::Director::getInstance();
-    app.drawingSurfaceAttributes();
-    director->setOpenGLView(eng::GLView::create(_options.frameSize));
-    _renderer = eng::createRenderer(kRendererName);
-    director->setRenderer(_renderer.get());
-    if (!app.launchFinished()) {
-        eng::log("host: the application did not finish launching");
+    _launch.makeView(app);
+    if (!_launch.finishLaunching(app)) {
         teardown();
         return 1;
     }
@@ -122,42 +107,17 @@ bool HostRunner::start(std::string& error) {
     // that nothing headless reads.
     ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
 
-    if (!_data.open(_options.dataDir, _options.headless, error)) return false;
-    if (!_options.tracePath.empty() && !_trace.open(_options.tracePath)) {
-        error = "cannot write the trace file \"" + _options.tracePath + "\"";
-        return false;
-    }
-
-    auto* director = eng::Director::getInstance();
-    director->reset();
-    eng::AudioEngine::getInstance()->reset();
+    if (!_launch.open(error)) return false;
     _clockStartMicros = _options.clockStartMillis * 1000;
     _clockOffsetMicros = 0;
     syncClock();
-    _clock.install();
-    eng::Random::seed(_options.seed);
-    eng::Trace::setTime(0, 0);
-
-    setUpServices(_options, _data);
+    _launch.begin([this] { return _clock.micros(); }, _options.clockStartMillis, _options.seed);
     _started = true;
-
-    hostLine("launch");
-    std::vector<std::string> names = registeredNames();
-    std::sort(names.begin(), names.end());
-    eng::Trace::write("registry", {{"names", names}});
     return true;
 }
 
 void HostRunner::teardown() {
-    auto* director = eng::Director::getInstance();
-    // Scenes exit inside the trace, so what they do on the way out is seen.
-    director->reset();
-    _trace.close();
-    director->setRenderer(nullptr);
-    _renderer.reset();
-    tearDownServices();
-    eng::WallClock::setSource(nullptr);
-    eng::AutoreleasePool::getInstance()->clear();
+    _launch.end();
     _app = nullptr;
     _started = false;
 }
@@ -180,7 +140,7 @@ bool HostRunner::frame() {
     eng::Trace::setTime(director->getTotalTime(), static_cast<int64_t>(director->getTotalFrames()));
     syncClock();
     if (director->isEnded()) {
-        hostLine("end");
+        Launch::event("end");
         _stopped = true;
         _stopReason = "end";
         return false;
@@ -201,22 +161,10 @@ bool HostRunner::frames(int64_t n) {
 }
 
 void HostRunner::stop(const char* reason, int signal) {
-    eng::Trace::Fields f = {{"event", "quit"}, {"reason", reason}};
-    if (signal) f["signal"] = signalName(signal);
-    eng::Trace::write("host", f);
+    Launch::quit(reason, signal ? signalName(signal) : nullptr);
     _stopped = true;
     _stopReason = reason;
     _stopSignal = signal;
-}
-
-void HostRunner::hostLine(const char* event) {
-    eng::Trace::Fields f = {{"event", event}};
-    if (std::string(event) == "launch") {
-        f["size"] = {static_cast<int>(_options.frameSize.width), static_cast<int>(_options.frameSize.height)};
-        f["seed"] = _options.seed;
-        f["clock_start"] = _options.clockStartMillis;
-    }
-    eng::Trace::write("host", f);
 }
 
 eng::Vec2 HostRunner::toDesign(double x, double y) const {
@@ -312,7 +260,7 @@ void HostRunner::execute(const ScriptCommand& c) {
                 break;
             }
             _inBackground = true;
-            hostLine("background");
+            Launch::event("background");
             _app->enteredBackground();
             break;
         case Op::Foreground:
@@ -321,7 +269,7 @@ void HostRunner::execute(const ScriptCommand& c) {
                 break;
             }
             _inBackground = false;
-            hostLine("foreground");
+            Launch::event("foreground");
             _app->willEnterForeground();
             break;
         case Op::Clock: {
@@ -359,7 +307,7 @@ void HostRunner::screenshot(const std::string& name) {
     int w = 0, h = 0;
     if (_options.screenshotsDir.empty()) {
         eng::log("screenshot %s: no --screenshots folder given", name.c_str());
-    } else if (director->drawScene(), !_renderer || !_renderer->readFrame(rgba, w, h)) {
+    } else if (director->drawScene(), !_launch.renderer() || !_launch.renderer()->readFrame(rgba, w, h)) {
         eng::log("screenshot needs the GL renderer");
     } else {
         std::error_code ec;

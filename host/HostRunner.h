@@ -6,17 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "DataFolder.h"
 #include "HostOptions.h"
+#include "Launch.h"
 #include "Script.h"
-#include "TraceFile.h"
 #include "base/Clock.h"
 #include "base/Geometry.h"
 #include "director/Director.h"
 
 namespace eng {
 class Application;
-class Renderer;
 }  // namespace eng
 
 namespace host {
@@ -78,15 +76,12 @@ private:
     void dump();
     void statePictures(const std::string& name);
     eng::Vec2 toDesign(double x, double y) const;
-    void hostLine(const char* event);
 
     HostOptions _options;
-    DataFolder _data;
-    TraceFile _trace;
+    Launch _launch{_options};
     eng::VirtualClock _clock{0};
     int64_t _clockStartMicros = 0;
     int64_t _clockOffsetMicros = 0;
-    std::unique_ptr<eng::Renderer> _renderer;
     eng::Application* _app = nullptr;
     bool _inBackground = false;
     bool _started = false;

@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "DataFolder.h"
 #include "DesktopRunner.h"
 #include "HostOptions.h"
 #include "SceneInspector.h"
 #include "Script.h"
 #include "UserDirs.h"
+#include "application/Application.h"
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
+#include "base/Clock.h"
+#include "base/Random.h"
+#include "director/Director.h"
 #include "node/Node.h"
 #include "node/Scene.h"
 #include "node/Sprite.h"
@@ -230,6 +237,82 @@ TEST(HostScript, NodeCommandsTakeNamesAndDragNodeTakesTwoAndSeconds) {
     EXPECT_EQ(c[3].numbers, std::vector<double>{0.5});
     EXPECT_EQ(c[4].op, Op::Invalid);
     EXPECT_EQ(c[5].op, Op::Invalid);
+}
+
+struct WindowRun {
+    std::string launchLine;
+    int64_t clockMillis = 0;  // the game's wall clock as it launched
+    long chance = 0;          // its first chance
+
+    int64_t launchField(const std::string& name) const {
+        const size_t at = launchLine.find("\"" + name + "\":");
+        return at == std::string::npos ? -1 : std::stoll(launchLine.substr(at + name.size() + 3));
+    }
+};
+
+// Reads the wall clock and one chance as it launches, then ends the game, so the window closes.
+class LaunchProbe final : public eng::Application {
+public:
+    explicit LaunchProbe(WindowRun& run) : _run(run) {}
+    bool launchFinished() override {
+        _run.clockMillis = eng::WallClock::nowMillis();
+        _run.chance = eng::Random::next31();
+        eng::Director::getInstance()->runWithScene(eng::Scene::create());
+        eng::Director::getInstance()->end();
+        return true;
+    }
+    void enteredBackground() override {}
+    void willEnterForeground() override {}
+
+private:
+    WindowRun& _run;
+};
+
+WindowRun runInWindow(const std::vector<std::string>& flags) {
+    const std::string dir = host::DataFolder::makeTemporary("glim-window");
+    host::HostOptions options;
+    std::string error;
+    EXPECT_EQ(host::HostOptions::parse(flags, options, error), host::HostOptions::Parse::Ok) << error;
+    options.dataDir = dir + "/data";
+    options.assetsDir = dir;
+    options.tracePath = dir + "/trace.jsonl";
+    WindowRun run;
+    EXPECT_EQ(host::DesktopRunner(options).run([&] { return std::make_unique<LaunchProbe>(run); }), 0);
+    std::ifstream in(options.tracePath);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(R"("event":"launch")") != std::string::npos) run.launchLine = line;
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+int64_t systemMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// In a window, --seed and --clock-start rule the run as they do headless; without them the run
+// takes the time of day, so two launches neither start the clock alike nor play the same chances.
+TEST(HostWindow, LaunchesFromTheGivenSeedAndClockElseFromTheTimeOfDay) {
+    const WindowRun given = runInWindow({"--seed", "7", "--clock-start", "1000000000000"});
+    EXPECT_EQ(
+        given.launchLine,
+        R"({"t":0.0,"frame":0,"kind":"host","event":"launch","size":[640,960],"seed":7,"clock_start":1000000000000})");
+    eng::Random::seed(7);
+    EXPECT_EQ(given.chance, eng::Random::next31());
+    EXPECT_GE(given.clockMillis, 1000000000000LL);
+    EXPECT_LT(given.clockMillis, 1000000000000LL + 60000);
+
+    const int64_t before = systemMillis();
+    const WindowRun first = runInWindow({});
+    const WindowRun second = runInWindow({});
+    const int64_t after = systemMillis();
+    for (const WindowRun* run : {&first, &second}) {
+        EXPECT_GE(run->launchField("clock_start"), before) << run->launchLine;
+        EXPECT_LE(run->launchField("clock_start"), run->clockMillis) << run->launchLine;
+        EXPECT_LE(run->clockMillis, after);
+    }
+    EXPECT_NE(first.launchField("seed"), second.launchField("seed")) << first.launchLine;
+    EXPECT_NE(first.chance, second.chance);
 }
 
 }  // namespace
