@@ -24,7 +24,7 @@ pick 05-spa spa door-shots/spa-bubbles.png
 pick 06-makeup makeup makeup-door-960-shots/painted.png
 pick 07-dress dress shots/dress-lift.png
 pick 08-photo photo dress-shots/photo-popup.png
-pick 09-hidden hidd hidd-960-shots/room.png
+pick 09-hidden hidd hidd-map-960-shots/room.png
 pick 10-tiara-clean tiara_clean shots-640x960/stage3-mid.png
 pick 11-tiara-decorate tiara_decorate shots-full/decorated.png
 pick 12-tiara-photo tiara_decorate shots-full/model-crown.png
