@@ -140,10 +140,7 @@ bool MakeUpScene::init() {
     studio::ToolPageControl* pager = loadTools(kToolsTable, 200, 20);
     Node* table = getRootNode() ? getRootNode()->findDescendantByName("table") : nullptr;
     if (pager && table) {
-        pager->setAnchorPoint(Vec2(0.5f, 0));
-        const float x = table->getContentSize().width / 2 - (CMVisibleRect::getVisibleSize().width - 640) / 2;
-        CMVisibleRect::setPosition(pager, x, 20, studio::kBorderCenter, studio::kBorderBottom);
-        table->addChild(pager, 50);
+        placeToolPager(pager, table);
         pager->setPage(kFirstPage);
         pager->setIndicate("content/spa/point_1.png", "content/spa/point_2.png");
     } else {

@@ -109,11 +109,7 @@ bool SpaScene::init() {
 
     if (studio::ToolPageControl* pager = loadTools(kToolsTable, 300, 20)) {
         if (ui::Widget* table = findViewByName(getRootNode(), "table")) {
-            pager->setAnchorPoint(Vec2(0.5f, 0));
-            const float x =
-                table->getContentSize().width / 2 - (CMVisibleRect::getVisibleSize().width - 640) / 2;
-            CMVisibleRect::setPosition(pager, x, 20, studio::kBorderCenter, studio::kBorderBottom);
-            table->addChild(pager, 50);
+            placeToolPager(pager, table);
         } else {
             log("SpaScene: no widget \"table\" in %s; the tools are not shown", kLayout);
         }

@@ -65,7 +65,7 @@ public:
     void logicDone(eng::EventCustom* event) override;
     void logicBegin(eng::EventCustom* event) override;
     void logicMove(eng::EventCustom* event) override;
-    virtual void toolClick(studio::Tool* tool);
+    void toolClick(studio::Tool* tool) override;
     void pageChange(int page) override;
     using SpaLayer::pageChange;
 

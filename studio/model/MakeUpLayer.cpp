@@ -10,7 +10,6 @@
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "tool/Tool.h"
-#include "tool/ToolManager.h"
 #include "tool/ToolPageControl.h"
 
 namespace studio {
@@ -30,8 +29,6 @@ constexpr uint32_t kClampToEdge = 0x812F;
 MakeUpLayer::MakeUpLayer() = default;
 
 MakeUpLayer::~MakeUpLayer() {
-    if (_toolPager) _toolPager->setPageChaneCallback(nullptr);
-    eng::safeRelease(_toolPager);
     eng::safeRelease(_model);
     for (auto& [key, sprite] : _makeUpSprites) sprite->release();
 }
@@ -47,13 +44,7 @@ bool MakeUpLayer::initWithCSBFile(const std::string& file) {
 
 void MakeUpLayer::onEnter() {
     StudioLayer::onEnter();
-    auto* m = ToolManager::getInstance();
-    m->setToolBeginCallback([this](Tool* t) { toolBegin(t); });
-    m->setToolMoveCallback([this](Tool* t) { toolMove(t); });
-    m->setToolEndCallback([this](Tool* t) { toolEnd(t); });
-    m->setToolClickCallback([this](Tool* t) { toolClick(t); });
-    m->setTouchToolCallback([this](Tool* t) { return touchTool(t); });
-    m->setToolCanNotUseCallback([this](Tool* t) { toolCanNotUse(t); });
+    attachToolCallbacks(true);
 }
 
 void MakeUpLayer::onExit() {
@@ -71,19 +62,6 @@ void MakeUpLayer::pageChange(long) {
 void MakeUpLayer::pageChange(int page) {
     pageChange(static_cast<long>(page));
 }
-
-void MakeUpLayer::toolAdded(Tool*) {}
-bool MakeUpLayer::touchTool(Tool*) {
-    return true;
-}
-void MakeUpLayer::toolCanNotUse(Tool*) {}
-
-void MakeUpLayer::toolBegin(Tool* tool) {
-    if (!touchTool(tool)) ToolManager::getInstance()->toolExitUse();
-}
-
-void MakeUpLayer::toolMove(Tool*) {}
-void MakeUpLayer::toolEnd(Tool*) {}
 
 void MakeUpLayer::toolClick(Tool* tool) {
     if (!tool) return;
@@ -214,13 +192,7 @@ bool MakeUpLayer::changeClothes(const std::string& category, long item) {
 }
 
 ToolPageControl* MakeUpLayer::loadTools(const std::string& tableFile, float barHeight, float bottomMargin) {
-    ToolPageControl* pager = ToolPageControl::create(tableFile, barHeight, bottomMargin, _model);
-    if (!pager) return nullptr;
-    if (_toolPager) _toolPager->setPageChaneCallback(nullptr);
-    eng::assignRetained(_toolPager, pager);
-    pager->setPageChaneCallback([this](long page) { pageChange(static_cast<int>(page)); });
-    for (Tool* tool : pager->getAllTools()) toolAdded(tool);
-    return pager;
+    return loadToolPager(tableFile, barHeight, bottomMargin, _model);
 }
 
 void MakeUpLayer::changeBoneSkin(const std::string& boneName, const std::string& picture) {

@@ -6,6 +6,7 @@
 
 #include "layer/StudioLayer.h"
 #include "model/IconCache.h"
+#include "tool/ToolDelegate.h"
 
 namespace eng {
 class Armature;
@@ -23,7 +24,7 @@ class ToolPageControl;
 // The base of the makeup scene: the layout, the model, the tool pager, an item grid with its
 // adapter and icon cache, items put on the model's bones, and the render-out of the painted
 // makeup into a picture.
-class MakeUpLayer : public StudioLayer {
+class MakeUpLayer : public StudioLayer, public ToolDelegate {
 public:
     MakeUpLayer();
     ~MakeUpLayer() override;
@@ -46,16 +47,9 @@ public:
     virtual void itemClick(GridView* grid, long index);
     // The current tool is cleared and the grid hidden.
     virtual void pageChange(long page);
-    virtual void toolAdded(Tool* tool);
-    virtual bool touchTool(Tool* tool);
-    virtual void toolCanNotUse(Tool* tool);
-    // A tool touchTool refuses by now leaves use.
-    virtual void toolBegin(Tool* tool);
-    virtual void toolMove(Tool* tool);
-    virtual void toolEnd(Tool* tool);
     // The tool's category (its bean's target path): none hides the grid; the current tool's hides
     // it and clears the current tool; another's becomes current and fills and shows the grid.
-    virtual void toolClick(Tool* tool);
+    void toolClick(Tool* tool) override;
     // "<root>/<category>/icon".
     virtual std::string getIconPath(const std::string& category);
     // The item folders' root; the game sets it (the framework names no picture of the game).
@@ -82,7 +76,7 @@ public:
     virtual bool changeClothes(const std::string& category, long item);
     // What the pager calls on a swipe: a scene overrides it (running the base step first); the
     // base runs pageChange(long).
-    virtual void pageChange(int page);
+    void pageChange(int page) override;
 
     // As the spa's: beans carry the model, swipes reach pageChange(int), toolAdded for each tool.
     ToolPageControl* loadTools(const std::string& tableFile, float barHeight, float bottomMargin);
@@ -92,7 +86,6 @@ public:
     // initModel hands the model over here (retained).
     void setModel(eng::Armature* model);
     eng::Armature* getModel() const { return _model; }
-    ToolPageControl* getToolPager() const { return _toolPager; }
     Tool* getCurrentTool() const { return _currentTool; }
     void setCurrentTool(Tool* tool) { _currentTool = tool; }
     // Not retained: the scene's grid holds what it shows.
@@ -108,9 +101,8 @@ protected:
     void setIconDataInMap(const std::string& category, const std::vector<eng::Node*>& cells);
 
 private:
-    eng::Armature* _model = nullptr;        // retained
-    ToolPageControl* _toolPager = nullptr;  // retained
-    Tool* _currentTool = nullptr;           // a tool of the pager
+    eng::Armature* _model = nullptr;  // retained
+    Tool* _currentTool = nullptr;     // a tool of the pager
     GridView* _grid = nullptr;
     IAPAdapter* _adapter = nullptr;
     std::vector<std::string> _saveBoneNames;

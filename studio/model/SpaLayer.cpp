@@ -9,7 +9,6 @@
 #include "paint/ScribbleNode.h"
 #include "tool/OperateLogic.h"
 #include "tool/Tool.h"
-#include "tool/ToolManager.h"
 #include "tool/ToolPageControl.h"
 
 namespace studio {
@@ -21,8 +20,6 @@ SpaLayer::~SpaLayer() {
         for (eng::EventListenerCustom* l : {_logicDoneListener, _logicBeginListener, _logicMoveListener})
             if (l) d->removeEventListener(l);
     }
-    if (_toolPager) _toolPager->setPageChaneCallback(nullptr);
-    eng::safeRelease(_toolPager);
     eng::safeRelease(_model);
 }
 
@@ -43,12 +40,7 @@ bool SpaLayer::initWithCSBFile(const std::string& file) {
 
 void SpaLayer::onEnter() {
     StudioLayer::onEnter();
-    auto* m = ToolManager::getInstance();
-    m->setTouchToolCallback([this](Tool* t) { return touchTool(t); });
-    m->setToolCanNotUseCallback([this](Tool* t) { toolCanNotUse(t); });
-    m->setToolBeginCallback([this](Tool* t) { toolBegin(t); });
-    m->setToolMoveCallback([this](Tool* t) { toolMove(t); });
-    m->setToolEndCallback([this](Tool* t) { toolEnd(t); });
+    attachToolCallbacks(false);
 }
 
 void SpaLayer::onExit() {
@@ -58,27 +50,16 @@ void SpaLayer::onExit() {
 void SpaLayer::initModel() {}
 void SpaLayer::replaceModel() {}
 void SpaLayer::preHideModel() {}
-void SpaLayer::toolAdded(Tool*) {}
-bool SpaLayer::touchTool(Tool*) {
-    return true;
-}
-void SpaLayer::toolCanNotUse(Tool*) {}
-
-void SpaLayer::toolBegin(Tool* tool) {
-    if (!touchTool(tool)) ToolManager::getInstance()->toolExitUse();
-}
-
-void SpaLayer::toolMove(Tool*) {}
-void SpaLayer::toolEnd(Tool*) {}
 void SpaLayer::logicDone(eng::EventCustom*) {}
 void SpaLayer::logicBegin(eng::EventCustom*) {}
 void SpaLayer::logicMove(eng::EventCustom*) {}
 
 void SpaLayer::pageChange(long page) {
     // The page the swipe left, which is the one on screen even when the recorded page is not.
-    const long left = _toolPager ? _toolPager->getPreviousPage() : _currentPage;
-    if (page != left && _toolPager) {
-        for (Tool* tool : _toolPager->getTools(left))
+    ToolPageControl* pager = getToolPager();
+    const long left = pager ? pager->getPreviousPage() : _currentPage;
+    if (page != left && pager) {
+        for (Tool* tool : pager->getTools(left))
             if (OperateLogic* logic = tool->getLogic()) logic->clearResults();
     }
     _currentPage = page;
@@ -89,13 +70,8 @@ void SpaLayer::pageChange(int page) {
 }
 
 ToolPageControl* SpaLayer::loadTools(const std::string& tableFile, float barHeight, float bottomMargin) {
-    ToolPageControl* pager = ToolPageControl::create(tableFile, barHeight, bottomMargin, _model);
-    if (!pager) return nullptr;
-    if (_toolPager) _toolPager->setPageChaneCallback(nullptr);
-    eng::assignRetained(_toolPager, pager);
-    pager->setPageChaneCallback([this](long page) { pageChange(static_cast<int>(page)); });
-    for (Tool* tool : pager->getAllTools()) toolAdded(tool);
-    _currentPage = pager->getCurrentPage();
+    ToolPageControl* pager = loadToolPager(tableFile, barHeight, bottomMargin, _model);
+    if (pager) _currentPage = pager->getCurrentPage();
     return pager;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layer/StudioLayer.h"
+#include "tool/ToolDelegate.h"
 
 namespace eng {
 class Armature;
@@ -13,13 +14,12 @@ class EventListenerCustom;
 
 namespace studio {
 
-class Tool;
 class ToolPageControl;
 
 // The base of a tool scene over a model armature: the layout, the model (made by initModel), the
 // tool pager, the tool manager's callbacks and the logics' events as virtual operations, and bone
 // picture changes. A scene derives from it and overrides what it reacts to.
-class SpaLayer : public StudioLayer {
+class SpaLayer : public StudioLayer, public ToolDelegate {
 public:
     SpaLayer();
     ~SpaLayer() override;
@@ -35,13 +35,6 @@ public:
     virtual void initModel();
     virtual void replaceModel();
     virtual void preHideModel();
-    virtual void toolAdded(Tool* tool);
-    virtual bool touchTool(Tool* tool);
-    virtual void toolCanNotUse(Tool* tool);
-    // A tool touchTool refuses by now leaves use.
-    virtual void toolBegin(Tool* tool);
-    virtual void toolMove(Tool* tool);
-    virtual void toolEnd(Tool* tool);
     virtual void logicDone(eng::EventCustom* event);
     virtual void logicBegin(eng::EventCustom* event);
     virtual void logicMove(eng::EventCustom* event);
@@ -50,7 +43,7 @@ public:
     virtual void pageChange(long page);
     // What the pager calls on a swipe: a scene overrides it (running the base step, this one,
     // first); the base runs pageChange(long).
-    virtual void pageChange(int page);
+    void pageChange(int page) override;
 
     // The tools of the table on pages, their beans carrying the model; the swipes reach
     // pageChange(int); toolAdded runs for each tool. The tool manager must be registered first.
@@ -69,7 +62,6 @@ public:
     // initModel makes the model and hands it over here (retained).
     void setModel(eng::Armature* model);
     eng::Armature* getModel() const { return _model; }
-    ToolPageControl* getToolPager() const { return _toolPager; }
     long getCurrentPage() const { return _currentPage; }
     void setCurrentPage(long page) { _currentPage = page; }
 
@@ -78,8 +70,7 @@ protected:
     eng::Bone* boneOf(const std::string& boneName);
 
 private:
-    eng::Armature* _model = nullptr;        // retained
-    ToolPageControl* _toolPager = nullptr;  // retained
+    eng::Armature* _model = nullptr;  // retained
     long _currentPage = 1;
     eng::EventListenerCustom* _logicDoneListener = nullptr;
     eng::EventListenerCustom* _logicBeginListener = nullptr;
