@@ -1,5 +1,6 @@
 """Shared pieces of the end-to-end checks of the game: run it headless, read its trace."""
 import json
+import re
 import struct
 import zlib
 import os
@@ -107,6 +108,20 @@ def read_png_rgba(path):
                      for x in range(width)])
         prev = line
     return width, height, rows
+
+
+_expected_logs = None
+
+
+def unexpected_logs(lines, where):
+    """The log lines of a trace that log_lines.json does not expect in the check `where` ("road"
+    or "random"): each reports a missing file or a broken state, or is new to the list."""
+    global _expected_logs
+    if _expected_logs is None:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "log_lines.json")) as f:
+            _expected_logs = [(re.compile(e["text"]), set(e["in"])) for e in json.load(f)["lines"]]
+    return [l for l in lines if l.get("kind") == "log" and
+            not any(where in places and text.fullmatch(l.get("text", "")) for text, places in _expected_logs)]
 
 
 def finish():

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A seeded random player: plays the game headless with scripts of random touches, keys and
-clock moves, and fails on a crash, a sanitizer report, a hang or a run that does not reach its
-script's end.
+clock moves, and fails on a crash, a sanitizer report, a hang, a run that does not reach its
+script's end or a log line that reports a missing file or a broken state (any line that
+log_lines.json does not expect of random play).
 
     random_play.py EXE WORKDIR [--seed S] [--runs N] [--events E] [--timeout SECONDS]
 
@@ -21,6 +22,8 @@ import random
 import re
 import subprocess
 import sys
+
+from e2elib import unexpected_logs
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -148,6 +151,10 @@ def main():
             failures.append(f"run {run}: the trace has no end line; script {base}.script")
         elif quits[-1].get("event") == "quit" and quits[-1].get("reason") != "script":
             failures.append(f"run {run}: the run ended early ({quits[-1].get('reason')})")
+        broken = unexpected_logs(lines, "random")
+        if broken:
+            failures.append(f"run {run}: {len(broken)} log lines report a missing file or a broken state; script "
+                            f"{base}.script\n" + "\n".join(f"  t={l['t']}: {l['text']}" for l in broken[:10]))
         missed = set()
         for l in lines:
             if l.get("kind") == "scene" and l.get("event") == "enter":
