@@ -87,21 +87,10 @@ Color4B storedAt(const Texture2D* t, int x, int row) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-class ClippingPixelsTest : public testing_support::EngineFixture,
-                           public ::testing::WithParamInterface<std::string> {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        if (GetParam() != "gl") return;
-        std::string why;
-        GlRenderer* gl = gltest::sharedGlRenderer(why);
-        if (!gl) GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << why;
-        Director::getInstance()->setRenderer(gl);
-    }
-};
+class ClippingPixelsTest : public testing_support::BackendFixture {};
 
-INSTANTIATE_TEST_SUITE_P(Backends, ClippingPixelsTest, ::testing::Values("cpu", "gl"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, ClippingPixelsTest, testing_support::kBackends,
+                         testing_support::backendName);
 
 TEST_P(ClippingPixelsTest, MaskFollowsInversionThresholdAndVisibility) {
     for (const ClipCase& c : kCases) {

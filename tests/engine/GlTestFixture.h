@@ -10,13 +10,10 @@
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 #include "render/gl/GlRenderer.h"
+#include "support/BackendFixture.h"
 #include "support/EngineFixture.h"
 
 namespace gltest {
-
-// One GL renderer for the whole test program, made on first use; null (with the reason) when
-// this machine cannot make an OpenGL ES 3.0 context.
-eng::GlRenderer* sharedGlRenderer(std::string& whyNot);
 
 // A texture whose pixel (x, row from the top) is f(x, row); autoreleased.
 inline eng::Texture2D* makeTexture(int w, int h, const std::function<eng::Color4B(int, int)>& f) {

@@ -19,21 +19,10 @@ namespace {
 
 // The same rules hold whether the director's renderer draws into the texture (GL) or the
 // render texture composites on the CPU (the null renderer).
-class RenderTextureTest : public testing_support::EngineFixture,
-                          public ::testing::WithParamInterface<std::string> {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        if (GetParam() != "gl") return;
-        std::string why;
-        GlRenderer* gl = gltest::sharedGlRenderer(why);
-        if (!gl) GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << why;
-        Director::getInstance()->setRenderer(gl);
-    }
-};
+class RenderTextureTest : public testing_support::BackendFixture {};
 
-INSTANTIATE_TEST_SUITE_P(Backends, RenderTextureTest, ::testing::Values("cpu", "gl"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, RenderTextureTest, testing_support::kBackends,
+                         testing_support::backendName);
 
 LayerColor* box(const Color4B& c, float x, float y, float w, float h) {
     auto* l = LayerColor::create(c, w, h);

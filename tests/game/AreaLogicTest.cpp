@@ -18,7 +18,7 @@
 #include "node/Sprite.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
-#include "support/EngineFixture.h"
+#include "support/LogicFixture.h"
 #include "tool/LogicData.h"
 #include "tool/RuntimeFactory.h"
 
@@ -27,93 +27,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Px = std::array<uint8_t, 4>;
+using testing_support::Px;
 
 // A model at (320, 600): "skin", a 4x4 picture at rest scale 2 whose top row and left column are
 // transparent (drawn 8x8 over 316..324, 596..604); two overlapping blank parts "part_a" (200..240)
 // and "part_b" (220..260); and two moles "mole_1" (400..440) and "mole_2" (460..500), all 40
 // high around y 600.
-class AreaLogicTest : public testing_support::EngineFixture {
+class AreaLogicTest : public testing_support::LogicFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        dir = makeTempDir("arealogic");
-        auto* files = eng::FileUtils::getInstance();
-        savedRoot = files->getAssetRoot();
-        savedPaths = files->getSearchPaths();
-        files->setAssetRoot(GLIM_ASSET_DIR);
-        files->setSearchPaths({dir + "/"});
-
+        LogicFixture::SetUp();
         bubble = picture("bubble.png", 10, 10, std::vector<Px>(100, Px{255, 255, 255, 255}));
-        dot = picture("dot.png", 1, 1, {{255, 255, 255, 255}});
         std::vector<Px> skin(16, Px{200, 100, 50, 255});
         for (size_t i = 0; i < 4; ++i) skin[i] = skin[4 * i] = Px{0, 0, 0, 0};
         skinFile = picture("skin.png", 4, 4, skin);
-
-        const std::string exportFile = dir + "/model.ExportJson";
-        std::ofstream(exportFile)
-            << R"({"version": 1, "frameRate": 60, "armatures": [{"name": "model", "bones": [
-            {"name": "skin", "x": 0, "y": 0, "scale": 2, "displays": [{"picture": ")" +
-                   skinFile + R"("}]},
+        buildModel(R"({"name": "skin", "x": 0, "y": 0, "scale": 2, "displays": [{"picture": ")" + skinFile +
+                   R"("}]},
             {"name": "part_a", "x": -100, "y": 0, "displays": [{"size": [40, 40]}]},
             {"name": "part_b", "x": -80, "y": 0, "displays": [{"size": [40, 40]}]},
             {"name": "mole_1", "x": 100, "y": 0, "displays": [{"size": [40, 40]}]},
-            {"name": "mole_2", "x": 160, "y": 0, "displays": [{"size": [40, 40]}]}],
-            "movements": [{"name": "idle", "duration": 5, "loop": true}]}]})";
-        auto* armatures = eng::ArmatureDataManager::getInstance();
-        ASSERT_TRUE(armatures->addArmatureFileInfo(exportFile));
-        auto* scene = eng::Scene::create();
-        content = eng::Layer::create();
-        scene->addChild(content, 50);
-        model = eng::Armature::create("model");
-        armatures->removeAll();
-        ASSERT_NE(model, nullptr);
-        model->setPosition(320, 600);
-        content->addChild(model);
-        runScene(scene);
-
-        auto* d = eng::Director::getInstance()->getEventDispatcher();
-        for (const char* name : {"logic_begin", "logic_done"})
-            listeners.push_back(d->addCustomEventListener(name, [this, name](eng::EventCustom* e) {
-                const auto* data = static_cast<LogicData*>(e->getUserData());
-                events.push_back(std::string(name) + ":" + data->name);
-            }));
-    }
-    void TearDown() override {
-        for (auto* l : listeners) eng::Director::getInstance()->getEventDispatcher()->removeEventListener(l);
-        for (OperateLogic* l : logics) l->release();
-        EngineFixture::TearDown();
-        eng::FileUtils::getInstance()->setAssetRoot(savedRoot);
-        eng::FileUtils::getInstance()->setSearchPaths(savedPaths);
-    }
-    std::string picture(const std::string& name, int w, int h, const std::vector<Px>& px) {
-        std::vector<uint8_t> raw;
-        for (const Px& p : px) raw.insert(raw.end(), p.begin(), p.end());
-        eng::Image img;
-        EXPECT_TRUE(img.initWithRawData(raw.data(), w, h));
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(img.saveToFile(path, false));
-        return path;
-    }
-    // A logic made by name, working on the model as a tool of the scene would.
-    template <class T>
-    T* logic(const std::string& name, const std::string& bone, const std::string& targetPath = "",
-             const std::string& particle = "") {
-        T* l = RuntimeFactory::getRuntimeByName<T>(name);
-        EXPECT_NE(l, nullptr) << name;
-        if (!l) return nullptr;
-        l->retain();
-        logics.push_back(l);
-        ToolBean bean;
-        bean.setTarget(model);
-        bean.setBoneName(bone);
-        bean.setTargetPath(targetPath);
-        bean.setBrushPath(dot);
-        bean.setParticle(particle);
-        l->setContentLayer(content);
-        l->setToolBean(bean);
-        l->dataRefresh();
-        return l;
+            {"name": "mole_2", "x": 160, "y": 0, "displays": [{"size": [40, 40]}]})");
+        recordLogicEvents();
     }
     eng::Sprite* bubbleAt(float x, float y, const std::string& file) {
         auto* s = eng::Sprite::create(file);
@@ -123,13 +57,7 @@ protected:
     }
     eng::Node* display(const std::string& bone) { return model->getBone(bone)->getDisplayRenderNode(); }
 
-    std::string dir, savedRoot, bubble, dot, skinFile;
-    std::vector<std::string> savedPaths;
-    eng::Layer* content = nullptr;
-    eng::Armature* model = nullptr;
-    std::vector<eng::EventListenerCustom*> listeners;
-    std::vector<std::string> events;
-    std::vector<OperateLogic*> logics;
+    std::string bubble, skinFile;
 };
 
 TEST_F(AreaLogicTest, BubblesGrowOnOpaqueSkinOnlyWithinEachMakersArea) {
@@ -374,16 +302,7 @@ TEST_F(AreaLogicTest, EveryGameLogicIsRegisteredAndMadeNewForEachLookup) {
         {"MyLogic_e4", typeid(MyLogic_e4)}, {"MyLogic_e6", typeid(MyLogic_e6)},
         {"Logic_8_s", typeid(Logic_8_s)},
     };
-    std::vector<std::string> names;
-    for (const auto& [name, type] : expected) {
-        SCOPED_TRACE(name);
-        names.push_back(name);
-        OperateLogic* a = RuntimeFactory::getRuntimeByName<OperateLogic>(name);
-        ASSERT_NE(a, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*a)), type);
-        EXPECT_NE(a, RuntimeFactory::getRuntimeByName<OperateLogic>(name));
-    }
-    EXPECT_EQ(myLogicNames(), names);
+    expectRegistered(expected, myLogicNames());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 #include "render/RenderTexture.h"
-#include "support/EngineFixture.h"
+#include "support/LogicFixture.h"
 #include "tool/LogicData.h"
 #include "tool/RuntimeFactory.h"
 
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Px = std::array<uint8_t, 4>;
+using testing_support::Px;
 const Px kClear{0, 0, 0, 0};
 const Px kBlue{0, 0, 255, 255};
 const char* const kDotWarning = "Warning: Dot use this function frequently";
@@ -36,18 +36,10 @@ const char* const kDotWarning = "Warning: Dot use this function frequently";
 // A model at (320, 600) with three blank 8x4 parts stacked 20 apart: "cheek" (y 600), "lid"
 // (620) and "brow" (640). Colour pictures, 8x4 each: "makeup/lip/<c>.png" a gradient that differs
 // per colour, "makeup/base/1.png" opaque blue, "makeup/tint/1.png" red at half alpha.
-class PaintLogicTest : public testing_support::EngineFixture {
+class PaintLogicTest : public testing_support::LogicFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        dir = makeTempDir("paintlogic");
-        auto* files = eng::FileUtils::getInstance();
-        savedRoot = files->getAssetRoot();
-        savedPaths = files->getSearchPaths();
-        files->setAssetRoot(GLIM_ASSET_DIR);
-        files->setSearchPaths({dir + "/"});
-
-        dot = picture("dot.png", 1, 1, {{255, 255, 255, 255}});
+        LogicFixture::SetUp();
         for (const char* sub : {"lip", "base", "tint"}) fs::create_directories(dir + "/makeup/" + sub);
         for (int c : {1, 3, 7}) {
             std::vector<Px> px;
@@ -57,72 +49,15 @@ protected:
         }
         picture("makeup/base/1.png", 8, 4, std::vector<Px>(32, kBlue));
         picture("makeup/tint/1.png", 8, 4, std::vector<Px>(32, Px{255, 0, 0, 128}));
-
-        const std::string exportFile = dir + "/model.ExportJson";
-        std::ofstream(exportFile)
-            << R"({"version": 1, "frameRate": 60, "armatures": [{"name": "model", "bones": [
-            {"name": "cheek", "x": 0, "y": 0, "displays": [{"size": [8, 4]}]},
+        buildModel(R"({"name": "cheek", "x": 0, "y": 0, "displays": [{"size": [8, 4]}]},
             {"name": "lid", "x": 0, "y": 20, "displays": [{"size": [8, 4]}]},
-            {"name": "brow", "x": 0, "y": 40, "displays": [{"size": [8, 4]}]}],
-            "movements": [{"name": "idle", "duration": 5, "loop": true}]}]})";
-        auto* armatures = eng::ArmatureDataManager::getInstance();
-        ASSERT_TRUE(armatures->addArmatureFileInfo(exportFile));
-        auto* scene = eng::Scene::create();
-        content = eng::Layer::create();
-        scene->addChild(content, 50);
-        model = eng::Armature::create("model");
-        armatures->removeAll();
-        ASSERT_NE(model, nullptr);
-        model->setPosition(320, 600);
-        content->addChild(model);
-        runScene(scene);
-
-        auto* d = eng::Director::getInstance()->getEventDispatcher();
-        for (const char* name : {"logic_begin", "logic_done"})
-            listeners.push_back(d->addCustomEventListener(name, [this, name](eng::EventCustom* e) {
-                const auto* data = static_cast<LogicData*>(e->getUserData());
-                events.push_back(std::string(name) + ":" + data->name);
-            }));
-    }
-    void TearDown() override {
-        for (auto* l : listeners) eng::Director::getInstance()->getEventDispatcher()->removeEventListener(l);
-        for (OperateLogic* l : logics) l->release();
-        EngineFixture::TearDown();
-        eng::FileUtils::getInstance()->setAssetRoot(savedRoot);
-        eng::FileUtils::getInstance()->setSearchPaths(savedPaths);
-    }
-    std::string picture(const std::string& name, int w, int h, const std::vector<Px>& px) {
-        std::vector<uint8_t> raw;
-        for (const Px& p : px) raw.insert(raw.end(), p.begin(), p.end());
-        eng::Image img;
-        EXPECT_TRUE(img.initWithRawData(raw.data(), w, h));
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(img.saveToFile(path, false));
-        return path;
+            {"name": "brow", "x": 0, "y": 40, "displays": [{"size": [8, 4]}]})");
+        recordLogicEvents();
     }
     static Px lip(int colour, int x, int y) {
         return {uint8_t(30 * x), uint8_t(60 * y), uint8_t(30 * colour), 255};
     }
 
-    // A logic made by name and given its bean, as a tool of the scene would be.
-    template <class T = OperateLogic>
-    T* logic(const std::string& name, const std::string& bone, const std::string& targetPath,
-             eng::Node* target = nullptr) {
-        T* l = RuntimeFactory::getRuntimeByName<T>(name);
-        EXPECT_NE(l, nullptr) << name;
-        if (!l) return nullptr;
-        l->retain();
-        logics.push_back(l);
-        ToolBean bean;
-        bean.setTarget(target ? target : model);
-        bean.setBoneName(bone);
-        bean.setTargetPath(targetPath);
-        bean.setBrushPath(dot);
-        l->setContentLayer(content);
-        l->setToolBean(bean);
-        l->dataRefresh();
-        return l;
-    }
     ScribbleArmatureNode* canvasOf(const std::string& bone) {
         return dynamic_cast<ScribbleArmatureNode*>(model->getBone(bone)->getDisplayRenderNode());
     }
@@ -135,30 +70,11 @@ protected:
         const float y = 3.5f - static_cast<float>(row);
         l->touchMove(at(bone, from + 0.5f, y), at(bone, to + 0.5f, y));
     }
-    static std::vector<Px> shown(const ScribbleNode* node) {
-        eng::Image* img = node->getCanvas()->newImage();
-        std::vector<Px> out;
-        for (int y = 0; y < img->getHeight(); ++y)
-            for (int x = 0; x < img->getWidth(); ++x) {
-                const uint32_t p = img->getPixel(x, y);
-                out.push_back({uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-            }
-        img->release();
-        return out;
-    }
     size_t countLogged(const std::string& line) const {
         return static_cast<size_t>(std::count_if(logLines.begin(), logLines.end(), [&](const std::string& l) {
             return l.find(line) != std::string::npos;
         }));
     }
-
-    std::string dir, savedRoot, dot;
-    std::vector<std::string> savedPaths;
-    eng::Layer* content = nullptr;
-    eng::Armature* model = nullptr;
-    std::vector<eng::EventListenerCustom*> listeners;
-    std::vector<std::string> events;
-    std::vector<OperateLogic*> logics;
 };
 
 TEST_F(PaintLogicTest, EachMakeupPaintUncoversItsColourUnderTheFingerAndTakesANewColourAtOnce) {
@@ -327,7 +243,7 @@ TEST_F(PaintLogicTest, ABeanWithoutAModelOrPartLogsAndLeavesTouchesHarmless) {
         SCOPED_TRACE(name);
         logLines.clear();
         events.clear();
-        OperateLogic* l = logic(name, "cheek", "lip", content);
+        OperateLogic* l = logic(name, "cheek", "lip", "", content);
         EXPECT_TRUE(logged("传入数据与逻辑处理类所需数据不符..."));
         l->touchDown({320, 600});
         l->touchMove({320, 600}, {324, 600});
@@ -355,16 +271,7 @@ TEST_F(PaintLogicTest, EveryPaintingLogicIsRegisteredAndMadeNewForEachLookup) {
         {"MyLogic_e1", typeid(MyLogic_e1)},
         {"MyLogic_11", typeid(MyLogic_11)},
     };
-    std::vector<std::string> names;
-    for (const auto& [name, type] : expected) {
-        SCOPED_TRACE(name);
-        names.push_back(name);
-        OperateLogic* a = RuntimeFactory::getRuntimeByName<OperateLogic>(name);
-        ASSERT_NE(a, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*a)), type);
-        EXPECT_NE(a, RuntimeFactory::getRuntimeByName<OperateLogic>(name));
-    }
-    EXPECT_EQ(myPaintLogicNames(), names);
+    expectRegistered(expected, myPaintLogicNames());
     // The colour routing of the makeup scene looks for MyLogic_4 alone; all three take colours.
     EXPECT_EQ(RuntimeFactory::getRuntimeByName<MyLogic_4>("MyLogic_4_s"), nullptr);
     EXPECT_EQ(RuntimeFactory::getRuntimeByName<MyLogic_4>("MyLogic_4_s_alpha"), nullptr);

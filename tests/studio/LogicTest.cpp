@@ -25,7 +25,7 @@
 #include "render/Image.h"
 #include "render/RenderTexture.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/LogicFixture.h"
 #include "tool/LogicData.h"
 #include "tool/RuntimeFactory.h"
 #include "tool/Tool.h"
@@ -37,25 +37,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Px = std::array<uint8_t, 4>;
+using testing_support::Px;
 const Px kClear{0, 0, 0, 0};
 
 // A small model: the bone "cheek" (8x4, blank) and the bone "skin" (a 4x4 picture whose top row
 // and left column are transparent) at the model's origin, the model at (320, 600).
-class LogicTest : public testing_support::EngineFixture {
+class LogicTest : public testing_support::LogicFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        LogicFixture::SetUp();
         CMVisibleRect::setupVisibleRect(640, 960);
-        dir = makeTempDir("logic");
-        auto* files = eng::FileUtils::getInstance();
-        savedRoot = files->getAssetRoot();
-        savedPaths = files->getSearchPaths();
-        files->setAssetRoot(GLIM_ASSET_DIR);
-        files->setSearchPaths({dir + "/"});
-
         tool = picture("tool.png", 100, 100, std::vector<Px>(100 * 100, Px{255, 255, 255, 255}));
-        dot = picture("dot.png", 1, 1, {{255, 255, 255, 255}});
         fs::create_directories(dir + "/makeup/lip");
         for (int colour = 1; colour <= 2; ++colour) {
             std::vector<Px> px;
@@ -67,43 +59,12 @@ protected:
         std::vector<Px> skin(16, Px{200, 100, 50, 255});
         for (int i = 0; i < 4; ++i) skin[size_t(i)] = skin[size_t(4 * i)] = kClear;
         const std::string skinFile = picture("skin.png", 4, 4, skin);
-
-        const std::string exportFile = dir + "/model.ExportJson";
-        std::ofstream(exportFile)
-            << R"({"version": 1, "frameRate": 60, "armatures": [{"name": "model", "bones": [
-            {"name": "cheek", "x": 0, "y": 0, "displays": [{"size": [8, 4]}]},
+        buildModel(R"({"name": "cheek", "x": 0, "y": 0, "displays": [{"size": [8, 4]}]},
             {"name": "skin", "x": 0, "y": 0, "displays": [{"picture": ")" +
-                   skinFile + R"("}]}],
-            "movements": [{"name": "idle", "duration": 5, "loop": true}]}]})";
-        auto* armatures = eng::ArmatureDataManager::getInstance();
-        ASSERT_TRUE(armatures->addArmatureFileInfo(exportFile));
-
-        auto* scene = eng::Scene::create();
-        content = eng::Layer::create();
-        scene->addChild(content, 50);
-        model = eng::Armature::create("model");
-        armatures->removeAll();
-        ASSERT_NE(model, nullptr);
-        model->setPosition(320, 600);
-        content->addChild(model);
-        runScene(scene);
+                   skinFile + R"("}]})");
         ToolManager::getInstance()->clear(true);
         ToolManager::getInstance()->clearToolfnCall();
         ToolManager::getInstance()->registerManager(content, 49);
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        eng::FileUtils::getInstance()->setAssetRoot(savedRoot);
-        eng::FileUtils::getInstance()->setSearchPaths(savedPaths);
-    }
-    std::string picture(const std::string& name, int w, int h, const std::vector<Px>& px) {
-        std::vector<uint8_t> raw;
-        for (const Px& p : px) raw.insert(raw.end(), p.begin(), p.end());
-        eng::Image img;
-        EXPECT_TRUE(img.initWithRawData(raw.data(), w, h));
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(img.saveToFile(path, false));
-        return path;
     }
     // The tools of a table of "logic,boneName,targetPath,brushPath" rows, all on page 1.
     ToolPageControl* tools(const std::vector<std::string>& rows) {
@@ -132,25 +93,11 @@ protected:
         for (const eng::Vec2& p : points) move(p);
         up(points.back());
     }
-    static std::vector<Px> shown(const ScribbleNode* node) {
-        eng::Image* img = node->getCanvas()->newImage();
-        std::vector<Px> out;
-        for (int y = 0; y < img->getHeight(); ++y)
-            for (int x = 0; x < img->getWidth(); ++x) {
-                const uint32_t p = img->getPixel(x, y);
-                out.push_back({uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-            }
-        img->release();
-        return out;
-    }
     static Px lip(int colour, int x, int y) {
         return {uint8_t(30 * x), uint8_t(60 * y), uint8_t(100 * colour), 255};
     }
 
-    std::string dir, savedRoot, tool, dot;
-    std::vector<std::string> savedPaths;
-    eng::Layer* content = nullptr;
-    eng::Armature* model = nullptr;
+    std::string tool;
 };
 
 TEST_F(LogicTest, APaintStrokeUncoversTheTargetUnderTheFingerAndTheEraserTakesItAway) {

@@ -20,13 +20,14 @@
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "support/EngineFixture.h"
+#include "support/Pictures.h"
 
 using namespace studio;
 namespace fs = std::filesystem;
 
 namespace {
 
-using Px = std::array<uint8_t, 4>;
+using testing_support::Px;
 
 eng::Texture2D* texture(int w, int h, const std::vector<Px>& px) {
     std::vector<uint8_t> raw;
@@ -109,27 +110,12 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    // A PNG with alpha, rows from the top; returns its path.
     std::string picture(const std::string& name, int w, int h, const std::vector<Px>& px) {
-        std::vector<uint8_t> raw;
-        for (const Px& p : px) raw.insert(raw.end(), p.begin(), p.end());
-        eng::Image img;
-        EXPECT_TRUE(img.initWithRawData(raw.data(), w, h));
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(img.saveToFile(path, false));
-        return path;
+        return testing_support::writePicture(dir, name, w, h, px);
     }
     // The canvas upright, rows from the top.
     static std::vector<Px> shown(const ScribbleNode* node) {
-        eng::Image* img = node->getCanvas()->newImage();
-        std::vector<Px> out;
-        for (int y = 0; y < img->getHeight(); ++y)
-            for (int x = 0; x < img->getWidth(); ++x) {
-                const uint32_t p = img->getPixel(x, y);
-                out.push_back({uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-            }
-        img->release();
-        return out;
+        return testing_support::shownPixels(node->getCanvas());
     }
     // A node in the scene at `at`, so world points differ from canvas points.
     template <class T>

@@ -13,6 +13,7 @@
 #include "render/Texture2D.h"
 #include "screen/CMVisibleRect.h"
 #include "support/EngineFixture.h"
+#include "support/Pictures.h"
 #include "tool/CreateDynamic.h"
 #include "tool/Effect.h"
 #include "tool/LogicData.h"
@@ -130,12 +131,9 @@ protected:
         m->clearToolfnCall();
     }
     std::string picture(const std::string& name, int w, int h) {
-        std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4, 255);
-        eng::Image img;
-        EXPECT_TRUE(img.initWithRawData(raw.data(), w, h));
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(img.saveToFile(path, false));
-        return path;
+        const testing_support::Px white{255, 255, 255, 255};
+        return testing_support::writePicture(dir, name, w, h,
+                                             std::vector<testing_support::Px>(size_t(w) * h, white));
     }
     // One table row: a tool of the test pictures on `page` with the given effects.
     std::string row(const std::string& tag, int page,
