@@ -17,15 +17,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One run: "<wall ms> <peak KB>" appended to $1.
-one() {
-    out=$1
-    shift
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 </dev/null
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 )) $(tail -n 1 "$work/peak")" >>"$out"
-}
+. "$here/measure.sh"
 
 one "$work/warm" "$game" --headless --script "$here/quit.script"
 one "$work/warm" "$bare"
@@ -36,9 +28,6 @@ while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-median() {  # column $2 of file $1
-    cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 gw=$(median "$work/game" 1); gp=$(median "$work/game" 2)
 bw=$(median "$work/bare" 1); bp=$(median "$work/bare" 2)
 # The ratio pair by pair, then its median.

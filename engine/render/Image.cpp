@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "base/Log.h"
@@ -22,7 +23,69 @@ bool endsWith(const std::string& s, const char* suffix) {
     return true;
 }
 
+uint32_t bigEndian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+bool pngSize(std::FILE* f, int& width, int& height) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t head[24];
+    if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, kSignature, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const uint32_t w = bigEndian(head + 16, 4), h = bigEndian(head + 20, 4);
+    if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+// Walks the segments up to the first start-of-frame, which holds the size.
+bool jpegSize(std::FILE* f, int& width, int& height) {
+    uint8_t b[2];
+    if (std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    for (int segments = 0; segments < 1024; ++segments) {
+        int marker = 0;
+        do {
+            marker = std::fgetc(f);
+        } while (marker == 0xFF);
+        if (marker == EOF || marker == 0xD9 || marker == 0xDA) return false;
+        uint8_t len[2];
+        if (std::fread(len, 1, 2, f) != 2) return false;
+        const uint32_t length = bigEndian(len, 2);
+        if (length < 2) return false;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            uint8_t sof[5];
+            if (length < 7 || std::fread(sof, 1, 5, f) != 5) return false;
+            height = static_cast<int>(bigEndian(sof + 1, 2));
+            width = static_cast<int>(bigEndian(sof + 3, 2));
+            return width > 0 && height > 0;
+        }
+        if (std::fseek(f, static_cast<long>(length) - 2, SEEK_CUR) != 0) return false;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool Image::readSize(const std::string& fullPath, int& width, int& height) {
+    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (!f) return false;
+    int w = 0, h = 0;
+    // By content, as the decoder goes.
+    bool ok = pngSize(f, w, h);
+    if (!ok && std::fseek(f, 0, SEEK_SET) == 0) ok = jpegSize(f, w, h);
+    std::fclose(f);
+    if (ok) {
+        width = w;
+        height = h;
+    }
+    return ok;
+}
 
 void Image::clear() {
     _data.clear();

@@ -31,6 +31,10 @@ public:
     // 0xRRGGBBAA; bounds-checked: transparent black (0) outside the picture.
     uint32_t getPixel(int x, int yFromTop) const;
 
+    // The size a PNG or JPEG file says it has, read from its header alone (no decoding); false
+    // for another format or a header that cannot be read.
+    static bool readSize(const std::string& fullPath, int& width, int& height);
+
     // PNG (".png") or JPEG (".jpg"/".jpeg"); isToRGB drops the alpha channel.
     bool saveToFile(const std::string& fullPath, bool isToRGB = true) const;
 

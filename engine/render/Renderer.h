@@ -61,6 +61,10 @@ public:
     // The target's pixels (rows bottom-up, premultiplied) are in the texture when this returns.
     virtual void endTarget() {}
 
+    // Makes the render-target draws this backend has kept back (GL not started yet), so their
+    // pixels are in their textures. Textures call it before their pixels are read or changed.
+    virtual void settleDeferred() {}
+
     // --- clipping (nests) ---
     // The draws between beginClipMask() and beginClipContent() make the mask: every pixel they
     // cover whose alpha is above the threshold (every covered pixel for a threshold of 1 or more);

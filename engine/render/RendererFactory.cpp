@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "render/Renderer.h"
+#include "render/TextureCache.h"
 #include "render/gl/GlRenderer.h"
 #include "render/null/NullRenderer.h"
 #include "render/soft/SoftRenderer.h"
@@ -17,7 +18,9 @@ std::unique_ptr<Renderer> createRenderer(const std::string& name, SDL_Window* wi
         if (const char* all = std::getenv("GLIM_DRAW_HIDDEN"); all && std::string(all) == "1")
             gl->setSkipHidden(false);
         std::string error;
-        // Headless, GL starts at the first draw: most runs never draw.
+        // Headless, GL starts at the first draw and pictures are decoded when first drawn or
+        // read: most runs never draw.
+        TextureCache::getInstance()->setDecodeOnFirstUse(window == nullptr);
         if (window ? gl->initWithWindow(window, error) : gl->initHeadless(error, true)) return gl;
         log("renderer \"gl\" cannot start (tried %s); using the null renderer", error.c_str());
         return std::make_unique<NullRenderer>();

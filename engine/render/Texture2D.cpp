@@ -30,6 +30,7 @@ bool Texture2D::initWithPixels(PixelBuffer&& rgba, int width, int height) {
         log("Texture2D: pixel data of %dx%d ignored", width, height);
         return false;
     }
+    settleIfDeferred();
     _pixels = std::move(rgba);
     _width = width;
     _height = height;
@@ -38,16 +39,59 @@ bool Texture2D::initWithPixels(PixelBuffer&& rgba, int width, int height) {
     return true;
 }
 
-const PixelBuffer& Texture2D::getPixels() const {
-    if (_dropped) {
-        _dropped = false;
-        _reloadable = false;  // read by the game: kept from now on
-        Image image;
-        if (image.initWithImageFile(_path) && image.getWidth() == _width && image.getHeight() == _height)
-            _pixels = image.takeData();
-        else
-            log("Texture2D: cannot read \"%s\" again; its pixels are empty", _path.c_str());
+void Texture2D::holdForDeferredDraws(Renderer* by, bool asTarget) const {
+    _deferredBy = by;
+    if (asTarget) {
+        ++_deferredTargets;
+        ++const_cast<Texture2D*>(this)->_version;  // its content is changing
+    } else {
+        ++_deferredSources;
     }
+}
+
+void Texture2D::releaseDeferredDraws(bool asTarget) const {
+    int& count = asTarget ? _deferredTargets : _deferredSources;
+    if (count > 0) --count;
+    if (_deferredTargets == 0 && _deferredSources == 0) _deferredBy = nullptr;
+}
+
+void Texture2D::settleDeferred() const {
+    if (_deferredBy) _deferredBy->settleDeferred();
+}
+
+bool Texture2D::initUndecoded(const std::string& fullPath, int width, int height) {
+    if (fullPath.empty() || width <= 0 || height <= 0) return false;
+    settleIfDeferred();
+    PixelBuffer().swap(_pixels);
+    _width = width;
+    _height = height;
+    _path = fullPath;
+    _reloadable = _dropped = true;
+    ++_version;
+    return true;
+}
+
+void Texture2D::decodeAgain() const {
+    _dropped = false;
+    Image image;
+    if (image.initWithImageFile(_path) && image.getWidth() == _width && image.getHeight() == _height)
+        _pixels = image.takeData();
+    else
+        log("Texture2D: cannot read \"%s\" again; its pixels are empty", _path.c_str());
+}
+
+const PixelBuffer& Texture2D::getPixels() const {
+    if (_deferredTargets > 0) settleDeferred();
+    if (_dropped) {
+        _reloadable = false;  // read by the game: kept from now on
+        decodeAgain();
+    }
+    return _pixels;
+}
+
+const PixelBuffer& Texture2D::pixelsToUpload() const {
+    if (_deferredTargets > 0) settleDeferred();
+    if (_dropped) decodeAgain();
     return _pixels;
 }
 
@@ -80,6 +124,7 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height) {
         log("Texture2D: pixel update of %dx%d ignored", width, height);
         return;
     }
+    settleIfDeferred();
     _width = width;
     _height = height;
     _pixels.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -102,7 +147,9 @@ void Texture2D::setAliasTexParameters() {
 }
 
 bool Texture2D::isOpaque() const {
+    if (_deferredTargets > 0) settleDeferred();
     if (_opaqueVersion != _version) {
+        if (_dropped) decodeAgain();  // not decoded yet: it is about to be drawn
         _opaque = !_pixels.empty();
         for (size_t i = 3; _opaque && i < _pixels.size(); i += 4) _opaque = _pixels[i] == 255;
         _opaqueVersion = _version;

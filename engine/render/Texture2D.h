@@ -11,10 +11,12 @@
 namespace eng {
 
 class Image;
+class Renderer;
 
 // A picture the renderer can draw, with its pixels (RGBA8, rows from the top). A picture read from
-// a file may let its pixels go once a backend holds them (`dropPixels`); reading them again
-// decodes the file once more and keeps them from then on, since the game reads them.
+// a file may let its pixels go once a backend holds them (`dropPixels`), or be made from the
+// file's size alone and decoded when first needed; reading them (`getPixels`) decodes the file
+// then and keeps them from then on, since the game reads them.
 class Texture2D : public Ref {
 public:
     Texture2D();
@@ -23,11 +25,15 @@ public:
     bool initWithData(const uint8_t* rgba, int width, int height);
     // Takes the decoded pixels over without a copy.
     bool initWithPixels(PixelBuffer&& rgba, int width, int height);
+    // The picture of the file at `fullPath`, of the size its header gives, not decoded yet.
+    bool initUndecoded(const std::string& fullPath, int width, int height);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
     const PixelBuffer& getPixels() const;
+    // The pixels for a backend to upload: decoded if need be, and still free to go afterwards.
+    const PixelBuffer& pixelsToUpload() const;
     // Replaces the pixels (same or new size); backends re-upload.
     void updatePixels(const uint8_t* rgba, int width, int height);
     uint64_t getVersion() const { return _version; }
@@ -43,6 +49,7 @@ public:
         uint32_t wrapT = 0x812F;
     };
     void setTexParameters(const TexParams& p) {
+        settleIfSampled();
         _params = p;
         ++_version;
     }
@@ -50,12 +57,16 @@ public:
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
     void generateMipmap() {
+        settleIfSampled();
         _mipmaps = true;
         ++_version;
     }
     bool hasMipmaps() const { return _mipmaps; }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
-    void setPremultipliedAlpha(bool on) { _premultiplied = on; }
+    void setPremultipliedAlpha(bool on) {
+        settleIfSampled();
+        _premultiplied = on;
+    }
     bool isPowerOfTwo() const;
     // Upside-down storage: render textures keep their rows bottom-up.
     void setFlippedStorage(bool on) { _flippedStorage = on; }
@@ -70,11 +81,27 @@ public:
     void dropPixels();
     bool hasPixelsInMemory() const { return !_dropped; }
 
+    // A renderer keeps draws into (`asTarget`) or from this texture that it has not made yet.
+    // Reading the pixels of a target, or changing what such draws would see, has them made first.
+    void holdForDeferredDraws(Renderer* by, bool asTarget) const;
+    void releaseDeferredDraws(bool asTarget) const;
+
     // Opaque slot for the renderer backend's own object.
     void* getBackendHandle() const { return _backendHandle; }
     void setBackendHandle(void* h) { _backendHandle = h; }
 
 private:
+    // Deferred draws read this texture: they are made before its sampling changes.
+    void settleIfSampled() const {
+        if (_deferredSources > 0) settleDeferred();
+    }
+    void settleIfDeferred() const {
+        if (_deferredSources > 0 || _deferredTargets > 0) settleDeferred();
+    }
+    void settleDeferred() const;
+    // Decodes the file again after its pixels went.
+    void decodeAgain() const;
+
     mutable PixelBuffer _pixels;
     mutable bool _dropped = false;
     mutable bool _reloadable = false;
@@ -89,6 +116,8 @@ private:
     std::string _path;
     void* _backendHandle = nullptr;
     uint64_t _serial = 0;
+    mutable Renderer* _deferredBy = nullptr;
+    mutable int _deferredTargets = 0, _deferredSources = 0;
 };
 
 }  // namespace eng

@@ -19,16 +19,20 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     if (auto it = _textures.find(full); it != _textures.end()) return it->second;
-    Image image;
-    if (!image.initWithImageFile(full)) return nullptr;  // the image logged why
     auto* texture = new Texture2D();
-    const int w = image.getWidth(), h = image.getHeight();
-    if (!texture->initWithPixels(image.takeData(), w, h)) {
-        texture->release();
-        return nullptr;
+    int w = 0, h = 0;
+    if (!(_decodeOnFirstUse && Image::readSize(full, w, h) && texture->initUndecoded(full, w, h))) {
+        Image image;
+        const bool decoded = image.initWithImageFile(full);  // the image logged why not
+        w = image.getWidth();
+        h = image.getHeight();
+        if (!decoded || !texture->initWithPixels(image.takeData(), w, h)) {
+            texture->release();
+            return nullptr;
+        }
+        texture->setPath(full);
+        texture->setReloadable(true);
     }
-    texture->setPath(full);
-    texture->setReloadable(true);
     _textures.emplace(full, texture);
     _order.push_back(full);
     return texture;

@@ -22,6 +22,10 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t getTextureCount() const { return _order.size(); }
+    // On: a picture is made from its file's size and decoded when first drawn or read, for runs
+    // that mostly never draw. A file that then cannot be decoded gives one log line and draws
+    // nothing. Off (the default): decoded when added.
+    void setDecodeOnFirstUse(bool on) { _decodeOnFirstUse = on; }
 
 private:
     TextureCache() = default;
@@ -29,6 +33,7 @@ private:
 
     std::unordered_map<std::string, Texture2D*> _textures;  // retained
     std::vector<std::string> _order;                        // full paths in the order they were added
+    bool _decodeOnFirstUse = false;
 };
 
 }  // namespace eng

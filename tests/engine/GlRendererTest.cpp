@@ -14,6 +14,7 @@
 #include "node/Sprite.h"
 #include "render/Image.h"
 #include "render/RenderTexture.h"
+#include "render/TextureCache.h"
 #include "render/null/NullRenderer.h"
 #include "render/soft/SoftRenderer.h"
 
@@ -48,6 +49,10 @@ GlRenderer* gltest::sharedGlRenderer(std::string& whyNot) {
     }
     whyNot = g_glError;
     return g_gl.get();
+}
+
+bool gltest::sharedGlRendererMade() {
+    return g_glTried;
 }
 
 namespace {
@@ -266,6 +271,36 @@ TEST_F(GlRendererTest, ChangedPixelsAreUploadedAgain) {
     t->updatePixels(blue.data(), 8, 8);
     EXPECT_TRUE(
         near(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).at(32, 32), Color4B(0, 0, 255, 255)));
+}
+
+TEST_F(GlRendererTest, PicturesFromFilesLetTheirPixelsGoOnceUploaded) {
+    auto* pixels = gltest::makeTexture(16, 16, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 200,
+                       (x + y) % 2 ? 255 : 100);
+    });
+    const PixelBuffer& rgba = pixels->getPixels();
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(rgba.data(), 16, 16));
+    const std::string path = makeTempDir("upload") + "/picture.png";
+    ASSERT_TRUE(image.saveToFile(path, false));
+    const Picture want = drawOne(gl, pixels, AffineTransform::IDENTITY, Size(64, 64));
+    auto* cache = TextureCache::getInstance();
+    for (bool onFirstUse : {false, true}) {
+        SCOPED_TRACE(onFirstUse ? "decoded on first use" : "decoded when added");
+        cache->setDecodeOnFirstUse(onFirstUse);
+        Texture2D* t = cache->addImage(path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->hasPixelsInMemory(), !onFirstUse);
+        EXPECT_EQ(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).px, want.px);
+        EXPECT_FALSE(t->hasPixelsInMemory()) << "GL holds the picture";
+        // Read by the game: decoded again and kept, through later uploads too.
+        EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), t->getPixels().begin(), t->getPixels().end()));
+        t->setAntiAliasTexParameters();
+        EXPECT_EQ(drawOne(gl, t, AffineTransform::IDENTITY, Size(64, 64)).px, want.px);
+        EXPECT_TRUE(t->hasPixelsInMemory());
+        cache->removeTexture(t);
+    }
+    cache->setDecodeOnFirstUse(false);
 }
 
 TEST_F(GlRendererTest, MinifiedPicturesUseTheirMipmaps) {

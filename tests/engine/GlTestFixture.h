@@ -15,6 +15,10 @@
 
 namespace gltest {
 
+// Whether this process has made the shared GL renderer: a second context would take its place as
+// the current one.
+bool sharedGlRendererMade();
+
 // A texture whose pixel (x, row from the top) is f(x, row); autoreleased.
 inline eng::Texture2D* makeTexture(int w, int h, const std::function<eng::Color4B(int, int)>& f) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);

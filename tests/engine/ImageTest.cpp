@@ -2,6 +2,7 @@
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,58 @@ TEST_F(ImageTest, UnreadablePicturesGiveNothingAndOneLogLine) {
         EXPECT_EQ(logLines.size(), before + 3);
     }
     EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 0u);
+}
+
+TEST_F(ImageTest, SizesAreReadFromTheHeaderAlone) {
+    struct Case {
+        const char* name;
+        bool known;
+        int w, h;
+    };
+    const Case cases[] = {{"holed.png", true, 4, 3},        {"bands.jpg", true, 16, 16},
+                          {"truncated.png", true, 4, 3},    {"truncated.jpg", true, 16, 16},
+                          {"notapicture.png", false, 0, 0}, {"missing.png", false, 0, 0}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(Image::readSize((dir / c.name).string(), w, h), c.known) << c.name;
+        EXPECT_EQ(w, c.w) << c.name;
+        EXPECT_EQ(h, c.h) << c.name;
+    }
+}
+
+TEST_F(ImageTest, PicturesDecodedOnFirstUseHaveTheirSizeAtOnceAndTheSamePixelsLater) {
+    auto* cache = TextureCache::getInstance();
+    cache->setDecodeOnFirstUse(true);
+    for (const char* name : {"holed.png", "bands.jpg"}) {
+        SCOPED_TRACE(name);
+        Image decoded;
+        ASSERT_TRUE(decoded.initWithImageFile(name));
+        Texture2D* t = cache->addImage(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->hasPixelsInMemory());
+        EXPECT_EQ(t->getPixelsWide(), decoded.getWidth());
+        EXPECT_EQ(t->getPixelsHigh(), decoded.getHeight());
+        const PixelBuffer& px = t->getPixels();
+        EXPECT_TRUE(
+            std::equal(px.begin(), px.end(), decoded.getData(), decoded.getData() + decoded.getDataLen()));
+        EXPECT_EQ(px.size(), decoded.getDataLen());
+        t->dropPixels();  // read by the game: kept
+        EXPECT_TRUE(t->hasPixelsInMemory());
+    }
+    EXPECT_FALSE(cache->getTextureForKey("holed.png")->isOpaque());
+    EXPECT_TRUE(cache->getTextureForKey("bands.jpg")->isOpaque());
+
+    // A body that cannot be decoded shows when the picture is first needed: a log line, no pixels.
+    size_t before = logLines.size();
+    Texture2D* cut = cache->addImage("truncated.png");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->getContentSize(), Size(4, 3));
+    EXPECT_EQ(logLines.size(), before);
+    EXPECT_TRUE(cut->getPixels().empty());
+    EXPECT_FALSE(cut->isOpaque());
+    EXPECT_EQ(logLines.size(), before + 2);  // the decoder's line and the texture's
+    EXPECT_EQ(cache->addImage("notapicture.png"), nullptr);
+    cache->setDecodeOnFirstUse(false);
 }
 
 TEST_F(ImageTest, GetPixelIsBoundsChecked) {

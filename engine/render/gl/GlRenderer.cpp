@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "render/Texture2D.h"
+#include "render/soft/SoftRenderer.h"
 
 namespace eng {
 
@@ -73,6 +74,9 @@ void flipRows(std::vector<uint8_t>& px, int width, int height) {
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
+    std::vector<DeferredStep> steps;
+    steps.swap(_deferred);
+    dropDeferred(steps);
     if (!_ready) return;
     for (auto& [texture, entry] : _textures) drop(entry);
     _textures.clear();
@@ -103,12 +107,108 @@ bool GlRenderer::ensureStarted() {
     _lazy = false;
     _startedLazily = true;
     std::string error;
-    if (!_context.createHeadless(error) || !start(error)) {
+    const bool started = _context.createHeadless(error) && start(error);
+    if (!started) {
         log("renderer \"gl\" cannot start (tried %s); nothing is drawn", error.c_str());
         _failed = true;
-        return false;
     }
+    playDeferred();
+    return started;
+}
+
+void GlRenderer::settleDeferred() {
+    if (!_deferred.empty()) ensureStarted();
+}
+
+void GlRenderer::defer(DeferredStep step) {
+    using Kind = DeferredStep::Kind;
+    if (step.kind == Kind::Quad) step.texture = step.quad.texture;
+    if (step.texture) {
+        const_cast<Texture2D*>(step.texture)->retain();
+        step.texture->holdForDeferredDraws(this, step.kind == Kind::Begin);
+    }
+    if (step.kind == Kind::Begin) ++_deferredOpen;
+    if (step.kind == Kind::End) --_deferredOpen;
+    _deferred.push_back(std::move(step));
+}
+
+bool GlRenderer::deferred(DeferredStep::Kind kind, const DrawQuad& quad, const Color4B& color, bool inverted,
+                          float threshold) {
+    if (_deferredOpen <= 0) return false;
+    DeferredStep step;
+    step.kind = kind;
+    step.quad = quad;
+    step.color = color;
+    step.inverted = inverted;
+    step.threshold = threshold;
+    defer(step);
     return true;
+}
+
+void GlRenderer::dropDeferred(std::vector<DeferredStep>& steps) {
+    for (DeferredStep& step : steps)
+        if (step.texture) {
+            step.texture->releaseDeferredDraws(step.kind == DeferredStep::Kind::Begin);
+            const_cast<Texture2D*>(step.texture)->release();
+        }
+    steps.clear();
+}
+
+// Called once GL has started (or could not start): the kept work is made now, by GL, or on the
+// CPU when GL cannot start, as a render texture would have been without it. A target still open
+// goes on drawing straight into GL.
+void GlRenderer::playDeferred() {
+    using Kind = DeferredStep::Kind;
+    if (_deferred.empty()) return;
+    std::vector<DeferredStep> steps;
+    steps.swap(_deferred);
+    // Nothing it touches may ask for it again while it is made.
+    for (const DeferredStep& step : steps)
+        if (step.texture) step.texture->releaseDeferredDraws(step.kind == Kind::Begin);
+    SoftRenderer soft;
+    std::vector<Renderer*> open;  // where each open target draws
+    for (const DeferredStep& step : steps) {
+        Renderer* to = open.empty() ? nullptr : open.back();
+        switch (step.kind) {
+            case Kind::Begin: {
+                auto* target = const_cast<Texture2D*>(step.texture);
+                open.push_back(_ready && beginTarget(target) ? static_cast<Renderer*>(this) : &soft);
+                if (open.back() == &soft && !soft.beginTarget(target)) open.back() = nullptr;
+                break;
+            }
+            case Kind::Clear:
+                if (to) to->clearTarget(step.color);
+                break;
+            case Kind::Quad:
+                if (to == this)
+                    emitQuad(step.quad);
+                else if (to)
+                    to->drawQuad(step.quad);
+                break;
+            case Kind::ClipMask:
+                if (to) to->beginClipMask(step.inverted, step.threshold);
+                break;
+            case Kind::ClipContent:
+                if (to) to->beginClipContent();
+                break;
+            case Kind::ClipEnd:
+                if (to) to->endClip();
+                break;
+            case Kind::End:
+                if (to) to->endTarget();
+                if (!open.empty()) open.pop_back();
+                break;
+        }
+    }
+    // Targets left open on the CPU are finished there; the rest of their draws find no GL.
+    for (; !open.empty(); open.pop_back())
+        if (open.back() != this) {
+            if (open.back()) open.back()->endTarget();
+            ++_orphanedTargets;
+        }
+    _deferredOpen = 0;
+    for (DeferredStep& step : steps)
+        if (step.texture) const_cast<Texture2D*>(step.texture)->release();
 }
 
 bool GlRenderer::initWithWindow(SDL_Window* window, std::string& error) {
@@ -361,6 +461,7 @@ bool GlRenderer::recordingFrame() const {
 
 void GlRenderer::drawQuad(const DrawQuad& q) {
     ++_quads;
+    if (deferred(DeferredStep::Kind::Quad, q)) return;
     if (!_ready) return;
     if (recordingFrame()) {
         FrameCommand c;
@@ -734,8 +835,8 @@ GlRenderer::TextureEntry* GlRenderer::prepareTexture(const Texture2D* texture) {
 
 bool GlRenderer::upload(TextureEntry& e, const Texture2D& t) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    if (w <= 0 || h <= 0 || t.getPixels().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
-        return false;
+    const PixelBuffer& pixels = t.pixelsToUpload();
+    if (w <= 0 || h <= 0 || pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
     if (w > _maxTextureSize || h > _maxTextureSize) {
         if (e.version != t.getVersion())
             log("GlRenderer: a %dx%d texture is larger than this GL's %d; it is not drawn", w, h,
@@ -746,9 +847,9 @@ bool GlRenderer::upload(TextureEntry& e, const Texture2D& t) {
     if (!e.id) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
     if (w == e.width && h == e.height) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, t.getPixels().data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.getPixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         if (e.fbo) {
             // The depth and stencil of a render target follow its size; remade on its next use.
             glDeleteFramebuffers(1, &e.fbo);
@@ -841,6 +942,14 @@ void GlRenderer::present() {
 }
 
 bool GlRenderer::beginTarget(Texture2D* target) {
+    if (target && canDefer()) {
+        // Most headless runs never draw: GL starts only when these pixels are needed.
+        DeferredStep step;
+        step.kind = DeferredStep::Kind::Begin;
+        step.texture = target;
+        defer(step);
+        return true;
+    }
     if (!target || !ensureStarted()) return false;
     flush();
     TextureEntry* e = prepareTexture(target);
@@ -874,6 +983,7 @@ bool GlRenderer::beginTarget(Texture2D* target) {
 }
 
 void GlRenderer::clearTarget(const Color4B& c) {
+    if (deferred(DeferredStep::Kind::Clear, {}, c)) return;
     Surface* s = current();
     if (!_ready || !s) return;
     flush();
@@ -884,6 +994,11 @@ void GlRenderer::clearTarget(const Color4B& c) {
 }
 
 void GlRenderer::endTarget() {
+    if (deferred(DeferredStep::Kind::End)) return;
+    if (_targets.empty() && _orphanedTargets > 0) {
+        --_orphanedTargets;
+        return;
+    }
     if (_targets.empty()) {
         log("GlRenderer: endTarget without beginTarget ignored");
         return;
@@ -909,6 +1024,7 @@ void GlRenderer::endTarget() {
 }
 
 void GlRenderer::beginClipMask(bool inverted, float alphaThreshold) {
+    if (deferred(DeferredStep::Kind::ClipMask, {}, {}, inverted, alphaThreshold)) return;
     if (recordingFrame()) {
         FrameCommand c;
         c.kind = FrameCommand::Kind::ClipMask;
@@ -946,6 +1062,7 @@ void GlRenderer::emitClipMask(bool inverted, float alphaThreshold) {
 }
 
 void GlRenderer::beginClipContent() {
+    if (deferred(DeferredStep::Kind::ClipContent)) return;
     if (recordingFrame()) {
         FrameCommand c;
         c.kind = FrameCommand::Kind::ClipContent;
@@ -964,6 +1081,7 @@ void GlRenderer::emitClipContent() {
 }
 
 void GlRenderer::endClip() {
+    if (deferred(DeferredStep::Kind::ClipEnd)) return;
     if (recordingFrame()) {
         FrameCommand c;
         c.kind = FrameCommand::Kind::ClipEnd;

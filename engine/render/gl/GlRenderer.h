@@ -69,6 +69,7 @@ public:
     bool beginTarget(Texture2D* target) override;
     void clearTarget(const Color4B& color) override;
     void endTarget() override;
+    void settleDeferred() override;
 
     void beginClipMask(bool inverted, float alphaThreshold) override;
     void beginClipContent() override;
@@ -111,6 +112,24 @@ private:
         bool sameAs(const FrameCommand& o) const;
     };
 
+    // Render-target work asked for before a lazy start, kept (its textures held) until GL starts
+    // or a texture it touches is read or changed; then made in the same order, by GL.
+    struct DeferredStep {
+        enum class Kind { Begin, Clear, Quad, ClipMask, ClipContent, ClipEnd, End } kind = Kind::Quad;
+        const Texture2D* texture = nullptr;  // the target of Begin, the picture of Quad
+        DrawQuad quad;
+        Color4B color;
+        bool inverted = false;
+        float threshold = 1;
+    };
+    bool canDefer() const { return !_ready && _lazy && !_failed; }
+    void defer(DeferredStep step);
+    // Keeps the step for later when it goes into a target begun before GL started.
+    bool deferred(DeferredStep::Kind kind, const DrawQuad& quad = {}, const Color4B& color = {},
+                  bool inverted = false, float threshold = 1);
+    void playDeferred();
+    void dropDeferred(std::vector<DeferredStep>& steps);
+
     bool ensureStarted();
     bool start(std::string& error);
     bool recordingFrame() const;
@@ -144,6 +163,9 @@ private:
     bool _skipHidden = true;
     uint64_t _skippedQuads = 0;
     double _coverAll = 0, _coverDrawn = 0;
+    std::vector<DeferredStep> _deferred;
+    int _deferredOpen = 0;     // deferred targets begun and not yet ended
+    int _orphanedTargets = 0;  // targets whose GL never started: their ends are expected
     std::vector<FrameCommand> _frameCommands;
     int _recordDepth = 0;
     bool _incremental = false;
