@@ -6,11 +6,10 @@
 #include "RegisteredNames.h"
 #include "Services.h"
 #include "application/Application.h"
-#include "audio/AudioEngine.h"
-#include "base/AutoreleasePool.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 #include "director/Director.h"
 #include "director/GLView.h"
@@ -34,8 +33,7 @@ bool Launch::open(std::string& error) {
 }
 
 void Launch::begin(std::function<int64_t()> wallClock, int64_t clockStartMillis, long seed) {
-    eng::Director::getInstance()->reset();
-    eng::AudioEngine::getInstance()->reset();
+    eng::ResetRegistry::resetAll();
     eng::WallClock::setSource(std::move(wallClock));
     eng::Random::seed(seed);
     eng::Trace::setTime(0, 0);
@@ -74,8 +72,7 @@ void Launch::end() {
     director->setRenderer(nullptr);
     _renderer.reset();
     if (_begun) tearDownServices();
-    eng::WallClock::setSource(nullptr);
-    eng::AutoreleasePool::getInstance()->clear();
+    eng::ResetRegistry::resetAll();
     _begun = false;
 }
 

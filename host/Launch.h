@@ -37,7 +37,8 @@ public:
     eng::Renderer* makeView(eng::Application& app, SDL_Window* window = nullptr);
     // False, with a log line, when the game did not finish launching.
     bool finishLaunching(eng::Application& app);
-    // Scenes exit inside the trace, so what they do on the way out is seen; then all is undone.
+    // Scenes exit inside the trace, so what they do on the way out is seen; then the process is
+    // set back to its start.
     void end();
 
     eng::Renderer* renderer() const { return _renderer.get(); }

@@ -46,11 +46,6 @@ void setUpServices(const HostOptions& options, const DataFolder& data) {
 void tearDownServices() {
     studio::HostBridge::install(nullptr);
     g_bridge.reset();
-    eng::AudioEngine::getInstance()->reset();
-    // Before SDL shuts down: the backend closes its device.
-    eng::AudioEngine::getInstance()->setBackend(nullptr);
-    // The data folder may be a temp one that is about to go.
-    eng::UserDefault::getInstance()->setFilePath("");
 }
 
 }  // namespace host

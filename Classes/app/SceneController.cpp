@@ -3,6 +3,7 @@
 #include "app/LoadingScene.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "director/Director.h"
 #include "director/Transition.h"
 #include "node/Layer.h"
@@ -12,12 +13,25 @@ using namespace eng;
 
 SceneController* SceneController::s_instance = nullptr;
 
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "SceneController",
+                                             [] { SceneController::destroyInstance(); });
+}  // namespace
+
 SceneController* SceneController::getInstance() {
     if (!s_instance) {
         s_instance = new SceneController();
         studio::LoadingLayerBase::setController(s_instance);
     }
     return s_instance;
+}
+
+void SceneController::destroyInstance() {
+    if (SceneController* old = s_instance) {
+        s_instance = nullptr;
+        studio::LoadingLayerBase::setController(nullptr);
+        old->release();
+    }
 }
 
 SceneController::SceneController() = default;

@@ -15,6 +15,8 @@ class Scene;
 class SceneController : public eng::Ref, public studio::LoadingController {
 public:
     static SceneController* getInstance();
+    // Forgets the instance, its pending scene and its flags, as a new process would.
+    static void destroyInstance();
     ~SceneController() override;
 
     virtual void pushLoaing(eng::Layer* layer);

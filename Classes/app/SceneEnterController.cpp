@@ -2,6 +2,7 @@
 
 #include "app/LoadingScene.h"
 #include "app/SceneController.h"
+#include "base/ResetRegistry.h"
 #include "common/LoadingLayer.h"
 #include "director/Director.h"
 #include "director/Transition.h"
@@ -11,6 +12,11 @@
 using namespace eng;
 
 bool SceneEnterController::s_bRewardable = false;
+
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "SceneEnterController",
+                                             [] { SceneEnterController::s_bRewardable = false; });
+}  // namespace
 
 namespace {
 // The target scene wrapped in its 1-second fade through black; built only when the change is made.

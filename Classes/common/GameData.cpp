@@ -4,6 +4,7 @@
 
 #include "armature/Armature.h"
 #include "armature/Bone.h"
+#include "base/ResetRegistry.h"
 #include "node/Sprite.h"
 #include "node/SpriteFrame.h"
 #include "platform/FileUtils.h"
@@ -12,6 +13,12 @@
 using namespace eng;
 
 GameData* GameData::m_pGameData = nullptr;
+
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "GameData", [] {
+    if (GameData::m_pGameData) GameData::m_pGameData->clearAllData();
+});
+}  // namespace
 
 GameData* GameData::getInstance() {
     if (!m_pGameData) m_pGameData = new GameData();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "action/ActionInterval.h"
+#include "base/ResetRegistry.h"
 #include "event/Touch.h"
 #include "node/Sprite.h"
 #include "tool/CreateDynamic.h"
@@ -31,8 +32,10 @@ CreateDynamic* ClickShadow::ClickShadowgd = new CreateDynamic("ClickShadow", &Cl
 
 namespace {
 
-// The picture set of the next eye mask; never reset, so a second visit to the spa carries on.
+// The picture set of the next eye mask; kept across visits, so a second visit to the spa carries on.
 int maskSetNumber = 1;
+const bool kResets =
+    eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "eye masks", [] { maskSetNumber = 1; });
 constexpr int kMaskSets = 4;
 constexpr int kLeftHalf = 1;
 constexpr int kRightHalf = 2;

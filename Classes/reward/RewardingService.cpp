@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "bridge/Analytics.h"
 #include "director/Director.h"
 #include "reward/GameDataAccess.h"
@@ -51,6 +52,12 @@ void RewardingService::destroyInstance() {
     _instance = nullptr;
     old->release();
 }
+
+namespace {
+// Made again at its first question, from the next run's store and clock.
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "RewardingService",
+                                             [] { RewardingService::destroyInstance(); });
+}  // namespace
 
 RewardingService::~RewardingService() {
     Director::getInstance()->getScheduler()->unschedule(kTimeScheduleKey, this);

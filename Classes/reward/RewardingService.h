@@ -20,7 +20,7 @@ public:
     static constexpr int kGiftCount = 16;
 
     static RewardingService* getInstance();
-    // Tests only: forgets the instance, as a new process would.
+    // Forgets the instance, its countdown and its delegates, as a new process would.
     static void destroyInstance();
     ~RewardingService() override;
 

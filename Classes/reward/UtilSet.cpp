@@ -12,6 +12,7 @@
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/ResetRegistry.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
@@ -32,6 +33,8 @@ namespace {
 
 // Process-wide, a long so the keys never wrap in a long session.
 long g_delayCount = 0;
+const bool kResets =
+    eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "delayed calls", [] { g_delayCount = 0; });
 
 const char* const kBadBounds = "最小值大于最大值错误";
 

@@ -12,6 +12,7 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "bridge/Analytics.h"
 #include "bridge/KVRInternalLibManager.h"
 #include "bridge/KVRMoreGameButton.h"
@@ -43,6 +44,11 @@ using studio::CMVisibleRect;
 using TouchType = CGArmature::TouchEventType;
 
 bool HomeScene::firstHomeEntry = true;
+
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "HomeScene",
+                                             [] { HomeScene::firstHomeEntry = true; });
+}  // namespace
 
 namespace {
 

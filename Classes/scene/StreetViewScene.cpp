@@ -11,6 +11,7 @@
 #include "armature/ArmatureAnimation.h"
 #include "armature/ArmatureDataManager.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/StringFormat.h"
 #include "bridge/Analytics.h"
 #include "common/GameData.h"
@@ -40,6 +41,11 @@ using studio::CMAudioUtil;
 using studio::CMVisibleRect;
 
 bool StreetViewScene::m_bMapFirstIn = true;
+
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "StreetViewScene",
+                                             [] { StreetViewScene::m_bMapFirstIn = true; });
+}  // namespace
 
 namespace {
 

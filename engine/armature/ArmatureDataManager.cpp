@@ -5,6 +5,7 @@
 #include "armature/ArmatureData.h"
 #include "armature/ArmatureExportReader.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "platform/FileUtils.h"
 
 namespace eng {
@@ -71,5 +72,11 @@ bool ArmatureDataManager::isFileLoaded(const std::string& file) const {
     std::string key = keyFor(file);
     return std::any_of(_files.begin(), _files.end(), [&](const FileEntry& e) { return e.key == key; });
 }
+
+namespace {
+// After the scenes: their armatures are gone by then.
+const bool kResets = ResetRegistry::add(ResetRegistry::Stage::Engine, "armature data",
+                                        [] { ArmatureDataManager::getInstance()->removeAll(); });
+}  // namespace
 
 }  // namespace eng

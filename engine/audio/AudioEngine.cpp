@@ -5,6 +5,7 @@
 #include "audio/recording/RecordingAudioBackend.h"
 #include "audio/sdl/SdlAudioBackend.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 #include "platform/FileUtils.h"
 
@@ -143,5 +144,13 @@ void AudioEngine::reset() {
     setBackgroundMusicVolume(1);
     setEffectsVolume(1);
 }
+
+namespace {
+// The backend goes too: the next run picks its own, and a device closes before the window system.
+const bool kResets = ResetRegistry::add(ResetRegistry::Stage::Engine, "audio", [] {
+    AudioEngine::getInstance()->reset();
+    AudioEngine::getInstance()->setBackend(nullptr);
+});
+}  // namespace
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Ref.h"
+#include "base/ResetRegistry.h"
 
 namespace eng {
 
@@ -26,5 +27,10 @@ void AutoreleasePool::clear() {
 bool AutoreleasePool::contains(Ref* obj) const {
     return std::find(_objects.begin(), _objects.end(), obj) != _objects.end();
 }
+
+namespace {
+const bool kResets = ResetRegistry::add(ResetRegistry::Stage::Pool, "autorelease pool",
+                                        [] { AutoreleasePool::getInstance()->clear(); });
+}  // namespace
 
 }  // namespace eng

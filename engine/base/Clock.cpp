@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "base/ResetRegistry.h"
+
 namespace eng {
 
 namespace {
@@ -36,5 +38,10 @@ void WallClock::setSource(std::function<int64_t()> microsSource) {
 void VirtualClock::install() {
     WallClock::setSource([this] { return _micros; });
 }
+
+namespace {
+const bool kResets =
+    ResetRegistry::add(ResetRegistry::Stage::Engine, "wall clock", [] { WallClock::setSource(nullptr); });
+}  // namespace
 
 }  // namespace eng

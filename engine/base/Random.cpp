@@ -1,5 +1,7 @@
 #include "base/Random.h"
 
+#include "base/ResetRegistry.h"
+
 namespace eng {
 
 namespace {
@@ -34,5 +36,9 @@ uint64_t Random::state() {
 void Random::setState(uint64_t s) {
     g_state = s & kMask;
 }
+
+namespace {
+const bool kResets = ResetRegistry::add(ResetRegistry::Stage::Engine, "random", [] { Random::seed(1); });
+}  // namespace
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "action/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 #include "director/GLView.h"
 #include "director/Transition.h"
@@ -15,6 +16,12 @@
 #include "sched/Scheduler.h"
 
 namespace eng {
+
+namespace {
+// First of all: the scenes exit while the rest of the process still stands.
+const bool kResets =
+    ResetRegistry::add(ResetRegistry::Stage::Scenes, "director", [] { Director::getInstance()->reset(); });
+}  // namespace
 
 Director* Director::getInstance() {
     static Director* d = new Director();  // lives for the process

@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/ResetRegistry.h"
 #include "platform/FileUtils.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
@@ -27,9 +28,11 @@ public:
     ParticleRandom& operator=(const ParticleRandom&) = delete;
     // Evenly in [-1, 1).
     static float spread() { return static_cast<float>(Random::nextDouble() * 2 - 1); }
+    static void restart() { s_state = kFirstState; }
 
 private:
-    static inline uint64_t s_state = 0x2F4B5A1C330EULL;
+    static constexpr uint64_t kFirstState = 0x2F4B5A1C330EULL;
+    static inline uint64_t s_state = kFirstState;
     uint64_t _saved;
 };
 
@@ -45,6 +48,9 @@ Color4F varyColor(const Color4F& c, const Color4F& v) {
     return {clamp01(vary(c.r, v.r)), clamp01(vary(c.g, v.g)), clamp01(vary(c.b, v.b)),
             clamp01(vary(c.a, v.a))};
 }
+
+const bool kResets =
+    ResetRegistry::add(ResetRegistry::Stage::Engine, "particles", [] { ParticleRandom::restart(); });
 
 std::string folderOf(const std::string& file) {
     size_t slash = file.find_last_of('/');

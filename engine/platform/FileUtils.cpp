@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -235,5 +236,14 @@ std::string FileUtils::normalizePath(const std::string& path) {
     }
     return out;
 }
+
+namespace {
+const bool kResets = ResetRegistry::add(ResetRegistry::Stage::Engine, "files", [] {
+    FileUtils* files = FileUtils::getInstance();
+    files->setAssetRoot("");
+    files->setSearchPaths({});
+    files->setWritablePath("");
+});
+}  // namespace
 
 }  // namespace eng

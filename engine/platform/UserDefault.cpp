@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 #include "platform/FileUtils.h"
 
@@ -216,5 +217,11 @@ bool UserDefault::flush() {
     _writeFailing = !written;
     return written;
 }
+
+namespace {
+// Forgets the values too: the next run may have another data folder.
+const bool kResets = ResetRegistry::add(ResetRegistry::Stage::Engine, "store",
+                                        [] { UserDefault::getInstance()->setFilePath(""); });
+}  // namespace
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "bridge/AdsManager.h"
 
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 
 namespace studio {
@@ -24,5 +25,10 @@ bool AdsManager::isBannerVisible() {
 void AdsManager::reset() {
     g_banner = false;
 }
+
+namespace {
+const bool kResets =
+    eng::ResetRegistry::add(eng::ResetRegistry::Stage::Framework, "ads", [] { AdsManager::reset(); });
+}  // namespace
 
 }  // namespace studio

@@ -1,6 +1,7 @@
 #include "bridge/KVRInternalLibManager.h"
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 #include "bridge/HostBridge.h"
 #include "render/Image.h"
@@ -50,5 +51,10 @@ void KVRInternalLibManager::sendEmailAndFilePic(const std::string& subject, cons
     HostBridge::get()->sendMail(subject, body, attachmentPath, file);
     eng::Trace::write("mail", {{"subject", subject}, {"file", file}, {"attachment", attachmentPath}});
 }
+
+namespace {
+const bool kResets =
+    eng::ResetRegistry::add(eng::ResetRegistry::Stage::Framework, "news", [] { g_newsShown = false; });
+}  // namespace
 
 }  // namespace studio

@@ -1,5 +1,7 @@
 #include "loading/LoadingLayerBase.h"
 
+#include "base/ResetRegistry.h"
+
 namespace studio {
 
 namespace {
@@ -49,5 +51,10 @@ void LoadingLayerBase::releaseNewest() {
     g_newest = nullptr;
     if (old) old->release();
 }
+
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Framework, "loading layer",
+                                             [] { LoadingLayerBase::releaseNewest(); });
+}  // namespace
 
 }  // namespace studio

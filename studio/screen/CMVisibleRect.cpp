@@ -1,6 +1,7 @@
 #include "screen/CMVisibleRect.h"
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "director/Director.h"
 #include "director/GLView.h"
 #include "node/Node.h"
@@ -86,5 +87,12 @@ Vec2 CMVisibleRect::getPosition(float x, float y, int xFlags, int yFlags) {
 Vec2 CMVisibleRect::getPosition(const Vec2& p, int xFlags, int yFlags) {
     return getPosition(p.x, p.y, xFlags, yFlags);
 }
+
+namespace {
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Framework, "visible rect", [] {
+    g_design = g_visible = Size(640, 960);
+    g_designScale = 1.0f;
+});
+}  // namespace
 
 }  // namespace studio

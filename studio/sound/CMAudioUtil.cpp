@@ -3,6 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/ResetRegistry.h"
 #include "platform/UserDefault.h"
 
 using eng::AudioEngine;
@@ -133,5 +134,11 @@ void CMAudioUtil::stopEffectBySoundId(unsigned int id) {
 void CMAudioUtil::stopAllEffect() {
     AudioEngine::getInstance()->stopAllEffects();
 }
+
+namespace {
+// Read again from the next run's store at its first use.
+const bool kResets = eng::ResetRegistry::add(eng::ResetRegistry::Stage::Framework, "audio switches",
+                                             [] { sw() = Switches{}; });
+}  // namespace
 
 }  // namespace studio

@@ -8,14 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/AudioEngine.h"
-#include "base/AutoreleasePool.h"
 #include "base/Log.h"
-#include "base/Random.h"
+#include "base/ResetRegistry.h"
 #include "base/Trace.h"
 #include "director/Director.h"
 #include "director/GLView.h"
 #include "platform/FileUtils.h"
-#include "platform/UserDefault.h"
 #include "render/null/NullRenderer.h"
 
 namespace testing_support {
@@ -25,16 +23,11 @@ eng::NullRenderer g_renderer;
 }
 
 void EngineFixture::SetUp() {
+    // Each test starts as a fresh process would.
+    eng::ResetRegistry::resetAll();
     auto* d = eng::Director::getInstance();
-    d->reset();
-    // Process-wide services start each test as a fresh process would.
-    eng::FileUtils::getInstance()->setSearchPaths({});
-    eng::FileUtils::getInstance()->setAssetRoot("");
-    eng::UserDefault::getInstance()->setFilePath("");
     eng::AudioEngine::getInstance()->setBackend(eng::createAudioBackend("recording"));
-    eng::AudioEngine::getInstance()->reset();
     clock.install();
-    eng::Random::seed(1);
     eng::setLogToStderr(false);
     eng::setLogSink([this](const std::string& l) { logLines.push_back(l); });
     eng::Trace::setSink([this](const std::string& l) { traceLines.push_back(l); });
@@ -58,12 +51,10 @@ std::string EngineFixture::makeTempDir(const std::string& tag) {
 }
 
 void EngineFixture::TearDown() {
-    eng::Director::getInstance()->reset();
-    eng::AutoreleasePool::getInstance()->clear();
+    eng::ResetRegistry::resetAll();
     eng::setLogSink(nullptr);
     eng::Trace::setSink(nullptr);
     eng::setLogToStderr(true);
-    eng::WallClock::setSource(nullptr);
     std::error_code ec;
     for (auto& d : tempDirs) std::filesystem::remove_all(d, ec);
     tempDirs.clear();
