@@ -305,6 +305,19 @@ def golden_text(raw):
     return "\n".join(out) + "\n"
 
 
+def first_difference(a, b, name, context=3, span=6):
+    """A unified diff of the first `span` lines from where two texts differ, with context, its
+    line numbers those of the whole files."""
+    first = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    lo = max(0, first - context)
+    hunks = difflib.unified_diff(a[lo:first + span], b[lo:first + span], "golden/" + name, "this run", n=context,
+                                 lineterm="")
+
+    def shift(m):
+        return f"@@ -{int(m.group(1)) + lo}{m.group(2)} +{int(m.group(3)) + lo}{m.group(4)} @@"
+    return first + 1, "\n".join(re.sub(r"^@@ -(\d+)(,\d+)? \+(\d+)(,\d+)? @@", shift, l) for l in hunks)
+
+
 def compare_golden(path, text, what):
     if not os.path.exists(path):
         check(False, f"{what}: no golden trace {path}; write it with --regenerate")
@@ -313,11 +326,10 @@ def compare_golden(path, text, what):
     if golden == text:
         return
     a, b = golden.splitlines(), text.splitlines()
-    diff = list(difflib.unified_diff(a, b, "golden/" + os.path.basename(path), "this run", n=3, lineterm=""))
-    changed = sum(1 for l in diff if l[:1] in "+-" and not l.startswith(("+++", "---")))
-    shown = "\n".join(diff[:40]) + ("\n..." if len(diff) > 40 else "")
-    check(False, f"{what}: the trace differs from the golden one ({changed} lines; if the change is meant, "
-                 f"write it again with --regenerate):\n{shown}")
+    changed = sum(1 for l in difflib.unified_diff(a, b, n=0, lineterm="") if l[:1] in "+-" and l[:3] not in ("+++", "---"))
+    line, diff = first_difference(a, b, os.path.basename(path))
+    check(False, f"{what}: the trace differs from the golden one from line {line} on ({changed} lines added or "
+                 f"removed; if the change is meant, write it again with --regenerate):\n{diff}")
 
 
 # --- the allow-list itself ---
@@ -373,6 +385,9 @@ def main():
         if visits:
             stored[name] = check_stored(lines, d, visits, what)
         check_album_and_mail(lines, d, what)
+        ends = [(e["name"], e["value"]) for e in of(lines, "analytics", op="event") if e["name"].endswith("End")]
+        check(ends == [("minigame1End", "enterMinigame2"), ("minigame2End", "enterMap")],
+              f"{what}: the minigames' end dialogs answered {ends}, not the tiara, then the map")
         claim = claim_of(lines)
         if claim:
             clock = claim + AGAIN_AFTER_CLAIM
