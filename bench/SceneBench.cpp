@@ -1,9 +1,10 @@
 // The real program's frames: stretches of the road of play, and each scene at its busiest, reached
-// by playing the game's own end-to-end scripts in-process. Each timed frame is drawn on the GL
-// renderer, drawn with skipping switched off, or visited undrawn; the run ends with the ratios.
+// by playing the game's own end-to-end scripts in-process. The timed frames are drawn on the GL
+// renderer with skipping what cannot be seen on and off in turn, or visited undrawn; the run ends
+// with the ratios.
 //
 //   scene_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-//   scene_bench --frames=N   (timed frames a stretch, 100 by default)
+//   scene_bench --frames=N   (timed frames a stretch, 120 by default)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ namespace {
 
 // Frames drawn before the timing starts: GL starts lazily, pictures upload, programs compile.
 constexpr int kWarmFrames = 10;
-int g_timedFrames = 100;
+int g_timedFrames = 120;
 
 std::string script(const char* file) {
     std::ifstream in(std::string(GLIM_E2E_DIR) + "/" + file);
@@ -109,7 +110,7 @@ struct Stretch {
     double limit;       // the most a drawn frame may cost against one drawn whole; 0: none
 };
 
-// The road of play's stretches: each drawn with skipping on and off, and undrawn.
+// The road of play's stretches, with the limits their frames are held to.
 std::vector<Stretch> roadStretches() {
     const std::string signing = [] {
         const std::string road = script("map_road.script");
@@ -126,7 +127,7 @@ std::vector<Stretch> roadStretches() {
     };
 }
 
-// Each scene at its busiest: drawn and undrawn.
+// Each scene at its busiest.
 std::vector<Stretch> busiestScenes() {
     const std::string spa = mapRoad() + "tap-node map_door_0\nwait 7.2\ndrag-node spa_1_1 h_model1 0.3\n";
     const std::string makeup = mapRoad() + "tap-node map_door_1\nwait 8.0\ntap 320 700\nwait 4.2\n" +
@@ -146,21 +147,24 @@ std::vector<Stretch> busiestScenes() {
         mapRoad() + repeat("drag 560 600 110 600 0.3", 6) +
         "tap-node map_door_3\nwait 9.6\ntap 320 800\nwait 2.2\ntap-node doorBtn\nwait 3.5\n";
     return {
-        {"map_door", mapRoad(), "tap 346 270\nwait 3\n", "public_btn_reward", 0},
-        {"spa_bubbles", spa, "drag 200 420 440 420 1.0\ndrag 200 390 440 390 1.0\n", "h_model1", 0},
-        {"makeup_stroke", makeup, circling(300, 495, 60, 130) + "up 300 495\n", "make_4_2", 0},
-        {"dress_drag", dress, circling(300, 500, 120, 130) + "up 300 500\n", "necklace", 0},
+        {"map_door", mapRoad(), "tap 346 270\nwait 2.5\n", "public_btn_reward", 0},
+        {"spa_bubbles", spa, "drag 200 420 440 420 1.0\ndrag 200 390 440 390 1.0\ndrag 200 450 440 450 1.0\n",
+         "h_model1", 0},
+        {"makeup_stroke", makeup, circling(300, 495, 60, 140) + "up 300 495\n", "make_4_2", 0},
+        {"dress_drag", dress, circling(300, 500, 120, 140) + "up 300 500\n", "necklace", 0},
         {"photo_particles", photo, "wait 3\n", "btn_particle", 0},
-        {"flashlight", hidd, "down-node ring\n" + circling(320, 480, 150, 130) + "up 320 480\n", "ring", 0},
+        {"flashlight", hidd, "down-node ring\n" + circling(320, 480, 150, 140) + "up 320 480\n", "ring", 0},
         {"tiara_decoration", tiaraDecoration(),
-         "down-node accessory_icon_3\nwait 0.3\n" + circling(320, 450, 80, 130), "accessory", 0},
+         "down-node accessory_icon_3\nwait 0.3\n" + circling(320, 450, 80, 140), "accessory", 0},
     };
 }
 
-enum class Way { Drawn, DrawnAll, Undrawn };
+// On GL the timed frames take turns drawing with skipping on and off, so both ways meet the
+// same moments of play and the same load of a shared machine; undrawn is a session of its own.
+enum class Way { Gl, Undrawn };
 
 const char* wayName(Way w) {
-    return w == Way::Drawn ? "drawn" : w == Way::DrawnAll ? "drawing_all" : "undrawn";
+    return w == Way::Gl ? "gl" : "undrawn";
 }
 
 // Draws no frame, but hands render targets to GL as a run without pictures does, so the paint
@@ -204,9 +208,12 @@ private:
 
 struct Figures {
     std::string error;
-    std::vector<double> frameSeconds;
-    double cover = 0, coverDrawn = 0, quads = 0, skipped = 0;
     std::string device;
+    // Frames drawn with skipping on (or undrawn), and with it off.
+    std::vector<double> seconds, wholeSeconds;
+    // A frame's cover, before skipping (every frame) and after it (the frames that skip);
+    // quads and skipped quads a frame that skips.
+    double cover = 0, coverDrawn = 0, quads = 0, skipped = 0;
 };
 
 // Rides the scheduler from the frame the stretch starts: switches drawing on, then times each
@@ -223,35 +230,45 @@ public:
         if (f < _start + kWarmFrames) return;
         _gl->finish();
         const auto now = std::chrono::steady_clock::now();
-        eng::Renderer* r = director->getRenderer();
-        if (f == _start + kWarmFrames) {
-            _coverAll = _gl->getCoverAll();
-            _coverDrawn = _gl->getCoverDrawn();
-            _skipped = _gl->getSkippedQuadCount();
-            _quads = r->getQuadCount();
-        } else {
-            out.frameSeconds.push_back(std::chrono::duration<double>(now - _last).count());
+        const Sample sample{_gl->getCoverAll(), _gl->getCoverDrawn(), _gl->getSkippedQuadCount(),
+                            director->getRenderer()->getQuadCount()};
+        // The frame about to be drawn; the one before it has drawn by now.
+        const int i = static_cast<int>(f - _start - kWarmFrames);
+        if (i > 0) {
+            const bool skipping = skips(i - 1);
+            (skipping ? out.seconds : out.wholeSeconds)
+                .push_back(std::chrono::duration<double>(now - _last).count());
+            out.cover += sample.coverAll - _sample.coverAll;
+            if (skipping) {
+                out.coverDrawn += sample.coverDrawn - _sample.coverDrawn;
+                out.skipped += static_cast<double>(sample.skipped - _sample.skipped);
+                out.quads += static_cast<double>(sample.quads - _sample.quads);
+            }
         }
         _last = now;
-        if (f < _start + kWarmFrames + static_cast<uint64_t>(g_timedFrames)) return;
-        const double n = static_cast<double>(g_timedFrames);
-        out.cover = (_gl->getCoverAll() - _coverAll) / n;
-        out.coverDrawn = (_gl->getCoverDrawn() - _coverDrawn) / n;
-        out.skipped = static_cast<double>(_gl->getSkippedQuadCount() - _skipped) / n;
-        out.quads = static_cast<double>(r->getQuadCount() - _quads) / n;
+        _sample = sample;
+        if (i < g_timedFrames) {
+            _gl->setSkipHidden(skips(i));
+            return;
+        }
+        const auto skipped = static_cast<double>(std::max<size_t>(1, out.seconds.size()));
+        out.cover /= g_timedFrames;
+        out.coverDrawn /= skipped;
+        out.skipped /= skipped;
+        out.quads /= skipped;
         finishStretch(director);
-    }
-
-    void finishStretch(eng::Director* director) {
-        _done = true;
-        director->setDrawEveryFrame(false);
-        if (_gl) director->setRenderer(_gl);
-        director->end();
     }
 
     Figures out;
 
 private:
+    struct Sample {
+        double coverAll = 0, coverDrawn = 0;
+        uint64_t skipped = 0, quads = 0;
+    };
+
+    bool skips(int frame) const { return _way == Way::Undrawn || frame % 2 == 0; }
+
     bool begin(eng::Director* director) {
         _gl = dynamic_cast<eng::GlRenderer*>(director->getRenderer());
         if (!_gl) {
@@ -264,13 +281,22 @@ private:
             return false;
         }
         out.device = _gl->getDeviceName();
-        _gl->setSkipHidden(_way != Way::DrawnAll);
         if (_way == Way::Undrawn) {
             _undrawn = std::make_unique<Undrawn>(*_gl);
             director->setRenderer(_undrawn.get());
         }
         director->setDrawEveryFrame(true);
         return true;
+    }
+
+    void finishStretch(eng::Director* director) {
+        _done = true;
+        director->setDrawEveryFrame(false);
+        if (_gl) {
+            _gl->setSkipHidden(true);
+            director->setRenderer(_gl);
+        }
+        director->end();
     }
 
     uint64_t _start;
@@ -280,8 +306,7 @@ private:
     eng::GlRenderer* _gl = nullptr;
     std::unique_ptr<Undrawn> _undrawn;
     std::chrono::steady_clock::time_point _last;
-    double _coverAll = 0, _coverDrawn = 0;
-    uint64_t _skipped = 0, _quads = 0;
+    Sample _sample;
 };
 
 host::HostOptions sessionOptions() {
@@ -353,7 +378,10 @@ std::string toText(const Figures& f) {
     out << f.error << "\n"
         << f.device << "\n"
         << f.cover << " " << f.coverDrawn << " " << f.quads << " " << f.skipped;
-    for (double t : f.frameSeconds) out << " " << t;
+    for (const auto* times : {&f.seconds, &f.wholeSeconds}) {
+        out << " " << times->size();
+        for (double t : *times) out << " " << t;
+    }
     return out.str();
 }
 
@@ -365,8 +393,18 @@ Figures fromText(const std::string& text) {
         return f;
     }
     in >> f.cover >> f.coverDrawn >> f.quads >> f.skipped;
-    for (double t; in >> t;) f.frameSeconds.push_back(t);
+    for (auto* times : {&f.seconds, &f.wholeSeconds}) {
+        size_t n = 0;
+        in >> n;
+        for (double t; n-- > 0 && in >> t;) times->push_back(t);
+    }
     return f;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 std::string threadsLabel(const std::string& device) {
@@ -381,7 +419,6 @@ void playStretch(benchmark::State& state, const Stretch& s, Way way) {
     // Enough frames after the road for the warm-up and the timing, whatever the play lasts.
     const std::string text =
         s.road + s.play + "wait " + std::to_string((kWarmFrames + g_timedFrames) / 60 + 2) + "\n";
-    std::vector<double> medians;
     Figures last;
     for (auto _ : state) {
         Figures f = fromText(inChild([&] {
@@ -389,33 +426,36 @@ void playStretch(benchmark::State& state, const Stretch& s, Way way) {
             playSession(text, &clock);
             return toText(clock.out);
         }));
-        if (f.error.empty() && f.frameSeconds.size() < static_cast<size_t>(g_timedFrames))
+        if (f.error.empty() && f.seconds.size() + f.wholeSeconds.size() < static_cast<size_t>(g_timedFrames))
             f.error = "the session ended before its timed frames";
         if (!f.error.empty()) {
             state.SkipWithError(f.error.c_str());
             return;
         }
-        std::vector<double> sorted = f.frameSeconds;
-        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-        state.SetIterationTime(sorted[sorted.size() / 2]);
+        state.SetIterationTime(median(f.seconds));
         last = f;
     }
     state.SetLabel(threadsLabel(last.device));
     state.counters["quads"] = last.quads;
-    if (way != Way::Undrawn) {
+    if (way == Way::Gl) {
+        const double whole = median(last.wholeSeconds);
+        state.counters["whole_ms"] = whole * 1e3;
+        state.counters["ratio"] = whole > 0 ? median(last.seconds) / whole : 0;
         state.counters["cover"] = last.cover;
         state.counters["cover_drawn"] = last.coverDrawn;
         state.counters["skipped"] = last.skipped;
     }
 }
 
-// The usual table, then per stretch the drawn frame against the same frame drawn whole and
-// undrawn, with the limits it is held to; medians when the run has repetitions.
+// The usual table, then a line a stretch: a drawn frame with skipping on against one with it off
+// (the ratio of the session's medians), the frame undrawn, the draw's own share of the ratio, the
+// cover before and after skipping, and the limit a stretch is held to. With repetitions, every
+// figure is the median of the sessions'.
 class SummaryReporter final : public benchmark::ConsoleReporter {
 public:
-    explicit SummaryReporter(std::vector<Stretch> checked, std::vector<Stretch> scenes)
+    SummaryReporter(std::vector<Stretch> road, std::vector<Stretch> scenes)
         : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None),
-          _checked(std::move(checked)),
+          _road(std::move(road)),
           _scenes(std::move(scenes)) {}
 
     bool failed() const { return _failed; }
@@ -430,9 +470,8 @@ public:
             const std::string& name = r.run_name.function_name;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (median || (r.run_type != Run::RT_Aggregate && !_median.count(name))) {
-                _ms[name] = r.GetAdjustedRealTime();
-                for (const char* c : {"cover", "cover_drawn"})
-                    if (r.counters.count(c)) _counter[name + ":" + c] = r.counters.at(c).value;
+                _figure[name + ":ms"] = r.GetAdjustedRealTime();
+                for (const auto& [counter, value] : r.counters) _figure[name + ":" + counter] = value.value;
             }
             if (median) _median[name] = true;
         }
@@ -440,42 +479,36 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nStretches (ms a frame; drawn / drawn whole, the draw's own share, the limit):\n");
-        for (const Stretch& s : _checked) {
-            const std::string base = std::string("stretch/") + s.name + "/";
-            const double d = get(base + "drawn"), a = get(base + "drawing_all"), u = get(base + "undrawn");
-            if (d <= 0 || a <= 0) continue;
-            const double ratio = d / a;
-            std::printf(
-                "  %-16s drawn %7.2f  whole %7.2f  undrawn %6.2f  cover %4.2f -> %4.2f  ratio %5.3f  draw "
-                "%5.3f",
-                s.name, d, a, u, _counter[base + "drawn:cover"], _counter[base + "drawn:cover_drawn"], ratio,
-                u > 0 && a > u ? (d - u) / (a - u) : 0.0);
-            if (s.limit > 0)
-                std::printf("  (at most %.2f: %s)", s.limit, ratio <= s.limit ? "met" : "NOT met");
-            std::printf("\n");
-        }
         const char* threads = std::getenv("LP_NUM_THREADS");
-        std::printf("\nScenes at their busiest (ms a frame, update and draw; LP_NUM_THREADS=%s of %u):\n",
+        std::printf("\nms a frame, update and draw (LP_NUM_THREADS=%s of %u threads); skipping on / off:\n",
                     threads ? threads : "unset", std::thread::hardware_concurrency());
-        for (const Stretch& s : _scenes) {
-            const std::string base = std::string("scene/") + s.name + "/";
-            const double d = get(base + "drawn"), u = get(base + "undrawn");
-            if (d <= 0 && u <= 0) continue;
-            std::printf("  %-16s GL %7.2f  null %6.2f  cover %4.2f -> %4.2f\n", s.name, d, u,
-                        _counter[base + "drawn:cover"], _counter[base + "drawn:cover_drawn"]);
-        }
+        std::printf("  %-18s %8s %8s %7s %8s %7s %13s\n", "", "on", "off", "ratio", "undrawn", "draw",
+                    "cover");
+        for (const auto& [kind, list] : {std::pair{"stretch", &_road}, std::pair{"scene", &_scenes}})
+            for (const Stretch& s : *list) row(std::string(kind) + "/" + s.name + "/", s);
         std::fflush(stdout);
     }
 
 private:
-    double get(const std::string& name) const {
-        auto it = _ms.find(name);
-        return it == _ms.end() ? 0 : it->second;
+    void row(const std::string& base, const Stretch& s) {
+        const double on = get(base + "gl:ms"), off = get(base + "gl:whole_ms"),
+                     ratio = get(base + "gl:ratio");
+        const double undrawn = get(base + "undrawn:ms");
+        if (on <= 0) return;
+        std::printf("  %-18s %8.2f %8.2f %7.3f %8.3f %7.3f %5.2f -> %4.2f", s.name, on, off, ratio, undrawn,
+                    off > undrawn ? (on - undrawn) / (off - undrawn) : 0.0, get(base + "gl:cover"),
+                    get(base + "gl:cover_drawn"));
+        if (s.limit > 0) std::printf("  at most %.2f: %s", s.limit, ratio <= s.limit ? "met" : "NOT met");
+        std::printf("\n");
     }
 
-    std::vector<Stretch> _checked, _scenes;
-    std::map<std::string, double> _ms, _counter;
+    double get(const std::string& name) const {
+        auto it = _figure.find(name);
+        return it == _figure.end() ? 0 : it->second;
+    }
+
+    std::vector<Stretch> _road, _scenes;
+    std::map<std::string, double> _figure;
     std::map<std::string, bool> _median;
     bool _failed = false;
 };
@@ -507,10 +540,10 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1);
     };
-    for (const Stretch& s : road)
-        for (Way w : {Way::Drawn, Way::DrawnAll, Way::Undrawn}) add("stretch", s, w);
-    for (const Stretch& s : scenes)
-        for (Way w : {Way::Drawn, Way::Undrawn}) add("scene", s, w);
+    for (Way w : {Way::Gl, Way::Undrawn}) {
+        for (const Stretch& s : road) add("stretch", s, w);
+        for (const Stretch& s : scenes) add("scene", s, w);
+    }
 
     SummaryReporter reporter(road, scenes);
     benchmark::RunSpecifiedBenchmarks(&reporter);
