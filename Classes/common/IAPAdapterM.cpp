@@ -16,9 +16,7 @@ eng::Sprite* pictureOrEmpty(const std::string& file) {
 }  // namespace
 
 IAPAdapterM* IAPAdapterM::createM(studio::GridView* grid, std::string chooseImage) {
-    auto* adapter = new (std::nothrow) IAPAdapterM(grid, chooseImage);
-    if (adapter) adapter->autorelease();
-    return adapter;
+    return eng::autoreleased(new (std::nothrow) IAPAdapterM(grid, chooseImage));
 }
 
 IAPAdapterM::IAPAdapterM(studio::GridView* grid, const std::string& chooseImage)

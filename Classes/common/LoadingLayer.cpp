@@ -12,13 +12,7 @@ using namespace eng;
 using studio::CMVisibleRect;
 
 LoadingLayer* LoadingLayer::createWithName(const std::string& name) {
-    auto* layer = new (std::nothrow) LoadingLayer();
-    if (layer && layer->initWithName(name)) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) layer->release();
-    return nullptr;
+    return createAutoreleasedWith<LoadingLayer>(&LoadingLayer::initWithName, name);
 }
 
 bool LoadingLayer::init() {

@@ -98,13 +98,9 @@ RewardingLayer* RewardingLayer::showInNode(Node* parent, Node* originNode, bool 
 }
 
 RewardingLayer* RewardingLayer::create(Node* originNode) {
-    auto* popup = new (std::nothrow) RewardingLayer();
-    if (popup && popup->init(originNode)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    // Allocated here, where the private constructor is reachable.
+    return eng::initAutoreleased(new (std::nothrow) RewardingLayer(),
+                                 [originNode](RewardingLayer* p) { return p->init(originNode); });
 }
 
 bool RewardingLayer::init(Node* originNode) {

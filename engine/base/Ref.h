@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <new>
 
 namespace eng {
@@ -38,16 +39,38 @@ private:
     bool _observed = false;
 };
 
-// Two-phase creation: allocate, run the virtual init, hand over autoreleased; null when init fails.
-template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
-    T* obj = new (std::nothrow) T();
-    if (obj && obj->init(static_cast<Args&&>(args)...)) {
+// The second phase of creation for a newly allocated object: runs `init` on it with the
+// arguments (a member such as &T::initWithFile, or a callable taking the object first) and hands
+// it over autoreleased; null, the object freed, when the allocation failed or init answers false.
+template <class T, class Init, class... Args>
+T* initAutoreleased(T* obj, Init&& init, Args&&... args) {
+    if (obj && std::invoke(static_cast<Init&&>(init), obj, static_cast<Args&&>(args)...)) {
         obj->autorelease();
         return obj;
     }
     delete obj;
     return nullptr;
+}
+
+// Two-phase creation with a named initialiser.
+template <class T, class Init, class... Args>
+T* createAutoreleasedWith(Init&& init, Args&&... args) {
+    return initAutoreleased(new (std::nothrow) T(), static_cast<Init&&>(init), static_cast<Args&&>(args)...);
+}
+
+// Two-phase creation: allocate, run the virtual init, hand over autoreleased; null when init fails.
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args) {
+    return createAutoreleasedWith<T>(
+        [](T* obj, auto&&... a) { return obj->init(static_cast<decltype(a)&&>(a)...); },
+        static_cast<Args&&>(args)...);
+}
+
+// An object its constructor made whole, handed over autoreleased; null stays null.
+template <class T>
+T* autoreleased(T* obj) {
+    if (obj) obj->autorelease();
+    return obj;
 }
 
 // Keeps a Ref alive for a scope: every engine callback runs inside one of these for its target.

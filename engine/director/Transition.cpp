@@ -15,13 +15,7 @@ TransitionScene::~TransitionScene() {
 }
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new (std::nothrow) TransitionScene();
-    if (t && t->initWithDuration(duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return createAutoreleasedWith<TransitionScene>(&TransitionScene::initWithDuration, duration, scene);
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
@@ -90,14 +84,11 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene) {
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* t = new (std::nothrow) TransitionFade();
-    if (t && t->initWithDuration(duration, scene)) {
+    return createAutoreleasedWith<TransitionFade>([&](TransitionFade* t) {
+        if (!t->initWithDuration(duration, scene)) return false;
         t->_fadeColor = color;
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+        return true;
+    });
 }
 
 void TransitionFade::drawChange(Renderer* renderer, const AffineTransform& parentTransform, float p) {

@@ -18,13 +18,7 @@ ClippingNode* ClippingNode::create() {
 }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* node = new (std::nothrow) ClippingNode();
-    if (node && node->initWithStencil(stencil)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleasedWith<ClippingNode>(&ClippingNode::initWithStencil, stencil);
 }
 
 bool ClippingNode::init() {

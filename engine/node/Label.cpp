@@ -76,13 +76,7 @@ Label::~Label() {
 }
 
 Label* Label::create(const std::string& text, float fontSize, const Size& dimensions, const Color3B& color) {
-    auto* label = new (std::nothrow) Label();
-    if (label && label->initWithText(text, fontSize, dimensions, color)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleasedWith<Label>(&Label::initWithText, text, fontSize, dimensions, color);
 }
 
 bool Label::initWithText(const std::string& text, float fontSize, const Size& dimensions,

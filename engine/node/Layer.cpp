@@ -25,29 +25,17 @@ bool Layer::init() {
 
 // --- LayerColor ---
 
-namespace {
-template <class Init>
-LayerColor* make(Init&& init) {
-    auto* layer = new (std::nothrow) LayerColor();
-    if (layer && init(layer)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-}  // namespace
-
 LayerColor* LayerColor::create() {
     return createAutoreleased<LayerColor>();
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    return make([&](LayerColor* l) { return l->initWithColor(color); });
+    return createAutoreleasedWith<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    return make([&](LayerColor* l) { return l->initWithColor(color, width, height); });
+    return createAutoreleasedWith<LayerColor>(
+        [&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() {

@@ -60,23 +60,11 @@ std::string folderOf(const std::string& file) {
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& file) {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithFile(file)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createAutoreleasedWith<ParticleSystem>(&ParticleSystem::initWithFile, file);
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithConfig(config)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createAutoreleasedWith<ParticleSystem>(&ParticleSystem::initWithConfig, config);
 }
 
 bool ParticleSystem::initWithFile(const std::string& file) {

@@ -23,13 +23,7 @@ GridView::~GridView() {
 }
 
 GridView* GridView::create(const Size& size) {
-    auto* grid = new (std::nothrow) GridView();
-    if (grid && grid->initWithSize(size)) {
-        grid->autorelease();
-        return grid;
-    }
-    delete grid;
-    return nullptr;
+    return eng::createAutoreleasedWith<GridView>(&GridView::initWithSize, size);
 }
 
 bool GridView::init() {

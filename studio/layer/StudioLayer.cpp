@@ -47,13 +47,7 @@ StudioLayer::~StudioLayer() {
 }
 
 StudioLayer* StudioLayer::createWithCSBFile(const std::string& file) {
-    auto* layer = new (std::nothrow) StudioLayer();
-    if (layer && layer->initWithCSBFile(file)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createAutoreleasedWith<StudioLayer>(&StudioLayer::initWithCSBFile, file);
 }
 
 bool StudioLayer::initWithCSBFile(const std::string& file) {

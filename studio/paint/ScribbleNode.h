@@ -55,13 +55,7 @@ protected:
     // Two-phase creation for every painting node class.
     template <class T>
     static T* createSized(int width, int height) {
-        T* node = new (std::nothrow) T();
-        if (node && node->initWithSize(width, height)) {
-            node->autorelease();
-            return node;
-        }
-        delete node;
-        return nullptr;
+        return eng::createAutoreleasedWith<T>([&](T* node) { return node->initWithSize(width, height); });
     }
     // A size in points as whole pixels; anything not finite or below half a pixel becomes 0.
     static int pixels(float points);

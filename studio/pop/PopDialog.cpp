@@ -33,12 +33,9 @@ void PopDialog::showInNode(Node* parent, const std::string& textKey, std::functi
         eng::log("PopDialog: no parent for \"%s\"; not shown", layoutFile.c_str());
         return;
     }
-    auto* dialog = new (std::nothrow) PopDialog();
-    if (!dialog || !dialog->initWithColor(kBackdrop) || !dialog->build(textKey, layoutFile)) {
-        delete dialog;
-        return;
-    }
-    dialog->autorelease();
+    auto* dialog = eng::createAutoreleasedWith<PopDialog>(
+        [&](PopDialog* d) { return d->initWithColor(kBackdrop) && d->build(textKey, layoutFile); });
+    if (!dialog) return;
     dialog->wire(kConfirmButton, std::move(confirm));
     dialog->wire(kOtherButton, std::move(other));
     // Added after a screen lock of the same depth, the dialog is drawn and touched before it.

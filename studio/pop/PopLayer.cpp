@@ -9,13 +9,7 @@ using namespace eng;
 namespace studio {
 
 PopLayer* PopLayer::create(const Color4B& color) {
-    auto* layer = new (std::nothrow) PopLayer();
-    if (layer && layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createAutoreleasedWith<PopLayer>(&PopLayer::initWithColor, color);
 }
 
 bool PopLayer::initWithColor(const Color4B& color) {
