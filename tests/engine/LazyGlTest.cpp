@@ -105,4 +105,26 @@ TEST_F(LazyGlTest, RenderTargetsWaitForGlAndGiveTheSamePixels) {
     }
 }
 
+TEST_F(LazyGlTest, TargetsRenderedAgainAndAgainStartGlInTheEnd) {
+    if (gltest::sharedGlRendererMade()) GTEST_SKIP() << "needs a process without another GL context";
+    std::string error;
+    if (!GlRenderer().initHeadless(error)) GTEST_SKIP() << "no OpenGL ES 3.0 context: " << error;
+    GlRenderer gl;
+    ASSERT_TRUE(gl.initHeadless(error, true));
+    Renderer* before = Director::getInstance()->getRenderer();
+    Director::getInstance()->setRenderer(&gl);
+    auto* rt = RenderTexture::create(8, 8);
+    auto* dot = LayerColor::create(Color4B::WHITE, 2, 2);
+    int renders = 0;
+    for (; renders < 10000 && !gl.isStarted(); ++renders) {
+        rt->beginWithClear(0, 0, 0, 0);
+        dot->visit(RenderTexture::getCurrentRenderer(), AffineTransform::IDENTITY, 255);
+        rt->end();
+    }
+    EXPECT_TRUE(gl.isStarted());
+    EXPECT_GT(renders, 100);
+    EXPECT_LT(renders, 10000);
+    Director::getInstance()->setRenderer(before);
+}
+
 }  // namespace

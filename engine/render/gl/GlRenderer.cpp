@@ -15,6 +15,9 @@ namespace eng {
 namespace {
 
 constexpr size_t kMaxQuads = 16384;  // 4 vertices each, so 16-bit indices reach them all
+// Kept render-target work holds its pictures: a run that renders into textures again and again
+// without ever drawing starts GL past this many steps rather than hold them all.
+constexpr size_t kMaxDeferredSteps = 4096;
 
 uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -130,6 +133,7 @@ void GlRenderer::defer(DeferredStep step) {
     if (step.kind == Kind::Begin) ++_deferredOpen;
     if (step.kind == Kind::End) --_deferredOpen;
     _deferred.push_back(std::move(step));
+    if (_deferredOpen == 0 && _deferred.size() >= kMaxDeferredSteps) ensureStarted();
 }
 
 bool GlRenderer::deferred(DeferredStep::Kind kind, const DrawQuad& quad, const Color4B& color, bool inverted,
