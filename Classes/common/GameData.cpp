@@ -1,10 +1,9 @@
 #include "common/GameData.h"
 
-#include <cstdio>
-
 #include "armature/Armature.h"
 #include "armature/Bone.h"
 #include "base/ResetRegistry.h"
+#include "base/StringFormat.h"
 #include "node/Sprite.h"
 #include "node/SpriteFrame.h"
 #include "platform/FileUtils.h"
@@ -86,10 +85,9 @@ void GameData::initMakeToDress(Armature* armature, const std::string& dir) {
         if (!bone) continue;
         // The one-part picture first, as the clothes change looks for it. The engine folds the
         // "//" that a directory ending in "/" gives here.
-        char path[512];
-        std::snprintf(path, sizeof path, "%s/%s/%ld_1.png", dir.c_str(), key.c_str(), id);
+        std::string path = format("%s/%s/%ld_1.png", dir.c_str(), key.c_str(), id);
         if (!FileUtils::getInstance()->isFileExist(path))
-            std::snprintf(path, sizeof path, "%s/%s/%ld.png", dir.c_str(), key.c_str(), id);
+            path = format("%s/%s/%ld.png", dir.c_str(), key.c_str(), id);
         Sprite* picture = Sprite::create(path);
         if (!picture) continue;
         bone->changeDisplayWithIndex(0, true);

@@ -1,7 +1,6 @@
 #include "common/LoadingLayer.h"
 
-#include <cstdio>
-
+#include "base/StringFormat.h"
 #include "bridge/AdsManager.h"
 #include "node/Sprite.h"
 #include "particle/ParticleSystem.h"
@@ -21,8 +20,7 @@ bool LoadingLayer::init() {
 
 bool LoadingLayer::initWithName(std::string name) {
     if (!init()) return false;
-    char path[256];
-    std::snprintf(path, sizeof path, "content/bg/loading/loading_%s.jpg", name.c_str());
+    const std::string path = format("content/bg/loading/loading_%s.jpg", name.c_str());
     if (Sprite* picture = Sprite::create(path)) {
         CMVisibleRect::setPosition(picture, 320, 480);
         addChild(picture, 15);

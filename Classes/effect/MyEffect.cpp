@@ -1,10 +1,10 @@
 #include "effect/MyEffect.h"
 
-#include <cstdio>
 #include <string>
 
 #include "action/ActionInterval.h"
 #include "base/ResetRegistry.h"
+#include "base/StringFormat.h"
 #include "event/Touch.h"
 #include "node/Sprite.h"
 #include "tool/CreateDynamic.h"
@@ -50,8 +50,7 @@ eng::Node* half(Tool* tool, int tag) {
 }
 
 eng::Sprite* halfPicture(int set, int tag) {
-    char file[64];
-    std::snprintf(file, sizeof file, "spa/eye_mask%d_s%d.png", set, tag);
+    const std::string file = eng::format("spa/eye_mask%d_s%d.png", set, tag);
     // A missing picture still gives a half, so the tags the spa looks up are always there.
     eng::Sprite* s = eng::Sprite::create(file);
     return s ? s : eng::Sprite::create();

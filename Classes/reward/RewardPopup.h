@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "base/StringFormat.h"
 
 // What the reward gift service asks of the open gift popup. The popup is a reference-counted
 // node; the service keeps it alive while it is registered.
@@ -18,9 +19,7 @@ public:
 
     // The countdown label: hours, minutes, seconds; the wide spacing is part of the look.
     static std::string countdownText(int seconds) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%02d   :   %02d    :   %02d", seconds / 3600,
-                      seconds / 60 - (seconds / 3600) * 60, seconds % 60);
-        return text;
+        return eng::format("%02d   :   %02d    :   %02d", seconds / 3600,
+                           seconds / 60 - (seconds / 3600) * 60, seconds % 60);
     }
 };

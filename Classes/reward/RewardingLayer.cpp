@@ -1,6 +1,5 @@
 #include "reward/RewardingLayer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +11,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
 #include "base/Log.h"
+#include "base/StringFormat.h"
 #include "bridge/AdsManager.h"
 #include "bridge/Analytics.h"
 #include "common/GameData.h"
@@ -41,15 +41,11 @@ namespace {
 constexpr int kGiftCount = RewardingService::kGiftCount;
 
 std::string giftPicture(int gift) {
-    char path[96];
-    std::snprintf(path, sizeof path, "studio/rewardui/studio_ui/reward/reward/%d.png", gift);
-    return path;
+    return format("studio/rewardui/studio_ui/reward/reward/%d.png", gift);
 }
 
 std::string giftIcon(int gift) {
-    char path[96];
-    std::snprintf(path, sizeof path, "studio/rewardui/studio_ui/reward/reward_icon/%d.png", gift);
-    return path;
+    return format("studio/rewardui/studio_ui/reward/reward_icon/%d.png", gift);
 }
 
 const char* const kSurpriseIcon = "content/rewarding/question.png";
@@ -222,10 +218,9 @@ void RewardingLayer::initData() {
             next->loadTexture(giftPicture(n + 1));
     }
     for (int i = 1; i <= kGiftCount; ++i) {
-        std::string number = std::to_string(i);
-        auto* box = util->findViewByName<ui::CheckBox*>(listWidget, number);
-        auto* icon = util->findViewByName<ui::Button*>(listWidget, "icon_" + number);
-        ui::Widget* light = util->findViewByName(listWidget, "light_" + number);
+        auto* box = util->findViewByName<ui::CheckBox*>(listWidget, format("%d", i));
+        auto* icon = util->findViewByName<ui::Button*>(listWidget, format("icon_%d", i));
+        ui::Widget* light = util->findViewByName(listWidget, format("light_%d", i));
         if (light) light->setVisible(false);
         if (!icon) continue;
         icon->loadTextureNormal(i % 4 == 0 && i > n ? std::string(kSurpriseIcon) : giftIcon(i));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/ResetRegistry.h"
+#include "base/StringFormat.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
@@ -33,6 +33,7 @@ namespace {
 
 // Process-wide, a long so the keys never wrap in a long session.
 long g_delayCount = 0;
+constexpr size_t kMaxDateText = 63;  // a longer date text is cut here
 const bool kResets =
     eng::ResetRegistry::add(eng::ResetRegistry::Stage::Game, "delayed calls", [] { g_delayCount = 0; });
 
@@ -183,8 +184,7 @@ void UtilSet::unlockScreen() {
 }
 
 void UtilSet::delayInvoked(float seconds, const std::function<void(float)>& callable) {
-    char key[32];
-    std::snprintf(key, sizeof key, "di_key%ld", g_delayCount);
+    const std::string key = format("di_key%ld", g_delayCount);
     ++g_delayCount;
     if (!callable) return;
     auto* director = Director::getInstance();
@@ -277,13 +277,10 @@ std::string UtilSet::convertToDateFormat(const kDate& date, const std::string& f
         log("UtilSet: date format \"%s\" takes something other than the six date numbers", format.c_str());
         return "";
     }
-    char out[64];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(out, sizeof out, format.c_str(), date.year, date.month, date.day, date.hour, date.minute,
-                  date.second);
-#pragma GCC diagnostic pop
-    return out;
+    std::string text =
+        eng::format(format.c_str(), date.year, date.month, date.day, date.hour, date.minute, date.second);
+    if (text.size() > kMaxDateText) text.resize(kMaxDateText);
+    return text;
 }
 
 std::string UtilSet::getCurrentTimeFormat(const std::string& format) {

@@ -1,7 +1,5 @@
 #include "scene/DesignCrownScene.h"
 
-#include <cstdio>
-
 #include "action/ActionEase.h"
 #include "action/ActionInterval.h"
 #include "action/ActionProgress.h"
@@ -772,14 +770,10 @@ bool DesignCrownScene::acceptsDrop(const std::string& category, int i, int n) {
 }
 
 std::string DesignCrownScene::placedPicture(const std::string& category, long k, int crown, int colour) {
-    char text[160];
     if (category == "decoration")
-        std::snprintf(text, sizeof text, "content/designcrown/%s/%d_%ld.png", category.c_str(), crown, k);
-    else if (category == "cushion")
-        std::snprintf(text, sizeof text, "content/designcrown/%s/%ld.png", category.c_str(), k);
-    else
-        std::snprintf(text, sizeof text, "content/designcrown/%s/%ld_%d.png", category.c_str(), k, colour);
-    return text;
+        return format("content/designcrown/%s/%d_%ld.png", category.c_str(), crown, k);
+    if (category == "cushion") return format("content/designcrown/%s/%ld.png", category.c_str(), k);
+    return format("content/designcrown/%s/%ld_%d.png", category.c_str(), k, colour);
 }
 
 std::string DesignCrownScene::getIconPath(const std::string& category) {

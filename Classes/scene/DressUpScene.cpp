@@ -355,7 +355,7 @@ std::vector<Node*> DressUpScene::loadIconData(const std::string& category) {
     const int count = studio::FileUtility::getImgFileCount(folder);
     std::vector<Node*> cells;
     for (int i = 1; i <= count; ++i) {
-        Sprite* icon = Sprite::create(folder + "/" + std::to_string(i) + ".png");
+        Sprite* icon = Sprite::create(format("%s/%d.png", folder.c_str(), i));
         if (!icon) continue;
         Sprite* cell = Sprite::create(kCellPicture);
         if (!cell) {

@@ -1,5 +1,6 @@
 #include "scene/HomeScene.h"
 
+#include "base/StringFormat.h"
 #include "common/ScreenNames.h"
 
 #include <new>
@@ -81,14 +82,6 @@ const Color4F kInk{27 / 255.0f, 27 / 255.0f, 27 / 255.0f, 1};
 constexpr int kSignatureWidth = 120;
 constexpr int kSignatureHeight = 60;
 
-// The pattern with every "%d" standing for the model (or frame) number.
-std::string numbered(std::string pattern, int n) {
-    const std::string number = std::to_string(n);
-    for (size_t at = pattern.find("%d"); at != std::string::npos; at = pattern.find("%d", at + number.size()))
-        pattern.replace(at, 2, number);
-    return pattern;
-}
-
 // Runs `then` on `host` after the actions, or after the same time on `fallback` when the host is
 // missing, so that a step of the scene never hangs on a node that could not be made.
 void runThen(Node* host, Node* fallback, std::vector<FiniteTimeAction*> actions, float seconds,
@@ -162,10 +155,10 @@ void HomeScene::initModelArmature() {
     models.assign(kModelCount, nullptr);
     for (int i = 1; i <= kModelCount; ++i) {
         const ModelPlacement& m = kModels[i - 1];
-        std::string file = numbered("studio/animation/home/model_%d/Velloran_model%d.ExportJson", i);
+        std::string file = format("studio/animation/home/model_%d/Velloran_model%d.ExportJson", i, i);
         CGArmature* model = nullptr;
         if (data->addArmatureFileInfo(file)) {
-            model = CGArmature::create(numbered("Velloran_model%d", i), m.touchRect);
+            model = CGArmature::create(format("Velloran_model%d", i), m.touchRect);
             data->removeArmatureFileInfo(file);
         }
         if (!model) {
@@ -256,7 +249,7 @@ void HomeScene::modelClickCall(CGArmature* model, CGArmature::TouchEventType typ
         }
         model->setData(kReady);
         model->getAnimation()->play("2");
-        CMAudioUtil::playEffect(numbered("sound/model/home/model%d.mp3", n));
+        CMAudioUtil::playEffect(format("sound/model/home/model%d.mp3", n));
     } else if (choiceEnabled) {
         chooseModel(n);
     }
@@ -272,7 +265,7 @@ void HomeScene::chooseModel(int n) {
     slideModels(true, [this] { paperArrives(); });
     if (doorSprite) {
         Animation* door = Animation::create();
-        for (int i = 1; i <= 4; ++i) door->addSpriteFrameWithFile(numbered("content/home/door%d.png", i));
+        for (int i = 1; i <= 4; ++i) door->addSpriteFrameWithFile(format("content/home/door%d.png", i));
         door->setDelayPerUnit(kDoorFrameSeconds);
         doorSprite->runAction(Animate::create(door));
     }
@@ -462,7 +455,7 @@ void HomeScene::signingOk() {
     const int moves = writeMoves;
     Sprite* signature = moves > kFewMoves ? getRenderSprite() : nullptr;
     const bool drawn = signature != nullptr;
-    std::string readyMade = numbered("content/home/%d.png", model);
+    std::string readyMade = format("content/home/%d.png", model);
     if (!signature) signature = Sprite::create(readyMade);
     log("HomeScene: %d moves signed; the paper shows %s", moves, drawn ? "the drawing" : readyMade.c_str());
 

@@ -537,7 +537,7 @@ std::vector<Node*> MakeUpScene::loadIconData(const std::string& category) {
     const int n = studio::FileUtility::getImgFileCount(folder);
     std::vector<Node*> cells;
     for (int i = 1; i <= n; ++i) {
-        Sprite* icon = Sprite::create(folder + "/" + std::to_string(i) + ".png");
+        Sprite* icon = Sprite::create(format("%s/%d.png", folder.c_str(), i));
         if (!icon) continue;
         Sprite* cell = Sprite::create(kCellPicture);
         if (!cell) cell = Sprite::create();
@@ -546,7 +546,7 @@ std::vector<Node*> MakeUpScene::loadIconData(const std::string& category) {
         cell->addChild(icon);
         cells.push_back(cell);
         // Scripts find a cell by its place in the grid.
-        cell->setName("item_" + std::to_string(cells.size()));
+        cell->setName(format("item_%zu", cells.size()));
     }
     setIconDataInMap(category, cells);
     return cells;
@@ -626,7 +626,7 @@ bool MakeUpScene::changeClothes(const std::string& category, long item) {
     GameData::getInstance()->setMakeUpData(category, item);
     if (Armature* model = getModel()) {
         for (int part = 1;; ++part) {
-            Bone* bone = model->getBone(category + "_" + std::to_string(part));
+            Bone* bone = model->getBone(format("%s_%d", category.c_str(), part));
             if (!bone) break;
             studio::ModelBones::setShown(bone, true);
         }

@@ -2,7 +2,6 @@
 #include "DesktopBridge.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "base/StringFormat.h"
 #include "platform/FileUtils.h"
 #include "render/Image.h"
 
@@ -35,9 +35,7 @@ std::string withoutTrailingSlash(std::string p) {
 std::string freshName(const std::string& dir, const std::string& prefix, const std::string& ext) {
     std::error_code ec;
     for (int n = 1; n < 1000000; ++n) {
-        char num[16];
-        std::snprintf(num, sizeof num, "_%04d", n);
-        std::string name = prefix + num + ext;
+        std::string name = prefix + eng::format("_%04d", n) + ext;
         if (!fs::exists(fs::path(dir) / name, ec)) return name;
     }
     return "";
@@ -113,13 +111,10 @@ std::string rfc5322Date(int64_t millis) {
     const sys_days day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss<seconds> hms{t - day};
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02u %s %04d %02ld:%02ld:%02ld +0000",
-                  kDays[weekday{day}.c_encoding()], static_cast<unsigned>(ymd.day()),
-                  kMonths[static_cast<unsigned>(ymd.month()) - 1], static_cast<int>(ymd.year()),
-                  static_cast<long>(hms.hours().count()), static_cast<long>(hms.minutes().count()),
-                  static_cast<long>(hms.seconds().count()));
-    return buf;
+    return eng::format("%s, %02u %s %04d %02ld:%02ld:%02ld +0000", kDays[weekday{day}.c_encoding()],
+                       static_cast<unsigned>(ymd.day()), kMonths[static_cast<unsigned>(ymd.month()) - 1],
+                       static_cast<int>(ymd.year()), static_cast<long>(hms.hours().count()),
+                       static_cast<long>(hms.minutes().count()), static_cast<long>(hms.seconds().count()));
 }
 
 std::string attachmentType(const std::string& data) {

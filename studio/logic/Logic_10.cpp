@@ -1,6 +1,7 @@
 #include "logic/Logic_10.h"
 
 #include "armature/Armature.h"
+#include "base/StringFormat.h"
 #include "logic/LogicCanvas.h"
 #include "paint/ScribbleArmatureNode.h"
 #include "platform/FileUtils.h"
@@ -19,7 +20,7 @@ Logic_10::~Logic_10() {
 }
 
 std::string Logic_10::targetFor(long index) const {
-    const std::string name = "makeup/" + _bean.getTargetPath() + "/" + std::to_string(index) + ".png";
+    const std::string name = eng::format("makeup/%s/%ld.png", _bean.getTargetPath().c_str(), index);
     const std::string full = eng::FileUtils::getInstance()->fullPathForFilename(name);
     return full.empty() ? name : full;
 }

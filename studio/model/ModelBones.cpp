@@ -3,6 +3,7 @@
 #include "action/ActionInterval.h"
 #include "armature/Armature.h"
 #include "armature/Bone.h"
+#include "base/StringFormat.h"
 #include "node/Sprite.h"
 #include "node/SpriteFrame.h"
 #include "platform/FileUtils.h"
@@ -49,11 +50,11 @@ bool ModelBones::putOnItem(eng::Armature* model, const std::string& root, const 
     auto* files = eng::FileUtils::getInstance();
     bool found = false;
     for (int part = 1;; ++part) {
-        eng::Bone* bone = model->getBone(category + "_" + std::to_string(part));
+        eng::Bone* bone = model->getBone(eng::format("%s_%d", category.c_str(), part));
         if (!bone) break;
         found = true;
-        const std::string base = root + "/" + category + "/" + std::to_string(item);
-        std::string picture = base + "_" + std::to_string(part) + ".png";
+        const std::string base = eng::format("%s/%s/%ld", root.c_str(), category.c_str(), item);
+        std::string picture = eng::format("%s_%d.png", base.c_str(), part);
         if (!files->isFileExist(picture)) picture = part == 1 ? base + ".png" : std::string();
         if (!picture.empty() && files->isFileExist(picture)) {
             if (addWhenNoSkin || dynamic_cast<eng::Sprite*>(bone->getDisplay(0)))
