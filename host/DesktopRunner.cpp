@@ -70,6 +70,10 @@ int DesktopRunner::run(const std::function<std::unique_ptr<eng::Application>()>&
         std::fprintf(stderr, "glimmerholt: cannot start the window system: %s\n", SDL_GetError());
         return 1;
     }
+    // The window system goes with the run, whichever way it ends, so a process may run another.
+    struct WindowSystem {
+        ~WindowSystem() { SDL_Quit(); }
+    } windowSystem;
     Launch launch(_options);
     std::string error;
     if (!launch.open(error)) {

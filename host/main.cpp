@@ -82,9 +82,7 @@ int main(int argc, char** argv) {
     const bool window = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     if (window) {
         host::DesktopRunner runner(options);
-        int status = runner.run([] { return std::unique_ptr<eng::Application>(AppDelegate::startUp()); });
-        SDL_Quit();
-        return status;
+        return runner.run([] { return std::unique_ptr<eng::Application>(AppDelegate::startUp()); });
     }
     // From here on a signal ends the run cleanly, even one that comes while the game loads.
     host::StopSignals signals;

@@ -110,6 +110,7 @@ bool GlContext::createHeadless(std::string& error) {
 
 bool GlContext::createOnWindow(SDL_Window* window, std::string& error) {
     destroy();
+    pinGlDriver();
     if (!window) {
         error = "no window given";
         return false;
