@@ -106,7 +106,10 @@ def wait_all(started):
         err.close()
         check(status == 0, f"{name}: exit status {status}: {read(os.path.join(d, 'stderr.txt'))[-300:]}")
         path = os.path.join(d, "trace.jsonl")
-        lines = [json.loads(raw) for raw in open(path)] if os.path.exists(path) else []
+        lines = []
+        if os.path.exists(path):
+            with open(path) as f:
+                lines = [json.loads(raw) for raw in f]
         out[name] = (d, lines)
     return out
 
@@ -126,7 +129,8 @@ def visits_of(lines, what):
             return visits
         visits[-1][l["event"]] = l
     for v in visits:
-        check(all(e in v for e in EVENTS), f"{what}: {v['name']} lacks {[e for e in EVENTS if e not in v]}")
+        if not check(all(e in v for e in EVENTS), f"{what}: {v['name']} lacks {[e for e in EVENTS if e not in v]}"):
+            return []
     return visits
 
 
@@ -138,8 +142,8 @@ def check_splash(lines, what):
 
 
 def check_scenes(lines, routes, what, sound):
-    """Each scene enters as its fade starts, finishes 1 s later with its screen name and music,
-    and starts to leave as its route is called; the home scene follows the splash with no fade."""
+    """Each scene enters as its fade starts and finishes 1 s later with its screen name and music
+    (the home scene follows the splash with no fade); the last leaves at once at the end."""
     check_splash(lines, what)
     visits = visits_of(lines, what)
     names = [v["name"] for v in visits]
@@ -149,9 +153,7 @@ def check_scenes(lines, routes, what, sound):
     musics = of(lines, "audio", op="music")
     check(sound or not musics, f"{what}: music plays with sound off: {musics[:2]}")
     for i, v in enumerate(visits):
-        t = {e: v[e]["t"] for e in EVENTS if e in v}
-        if len(t) < len(EVENTS):
-            continue
+        t = {e: v[e]["t"] for e in EVENTS}
         fade = 0.0 if i == 0 else 1.0
         check(t["enter"] == t["init"] and near(t["enter-finished"], t["init"] + fade, 2 * FRAME),
               f"{what}: visit {i + 1} ({v['name']}) enters at {t['enter']}, finishes at {t['enter-finished']}")
