@@ -16,6 +16,7 @@
 #include "common/GameHelper.h"
 #include "common/UIButtonLayer.h"
 #include "grid/GridView.h"
+#include "model/ModelBones.h"
 #include "node/Scene.h"
 #include "node/Sprite.h"
 #include "particle/ParticleSystem.h"
@@ -124,10 +125,7 @@ void DressUpScene::initModel() {
         model->removeFromParent();
         setModel(model);
     } else {
-        auto* armatures = ArmatureDataManager::getInstance();
-        armatures->removeArmatureFileInfo(kModelExport);
-        armatures->addArmatureFileInfo(kModelExport);
-        model = Armature::create(kModelArmature);
+        model = studio::ModelBones::loadArmature(kModelExport, kModelArmature);
         if (!model) {
             eng::log("DressUpScene: no armature %s", kModelArmature);
             return;

@@ -163,10 +163,7 @@ bool MakeUpScene::init() {
 }
 
 void MakeUpScene::initModel() {
-    auto* armatures = ArmatureDataManager::getInstance();
-    armatures->removeArmatureFileInfo(kModelExport);
-    armatures->addArmatureFileInfo(kModelExport);
-    Armature* model = Armature::create(kModelArmature);
+    Armature* model = studio::ModelBones::loadArmature(kModelExport, kModelArmature);
     if (!model) {
         log("MakeUpScene: no armature \"%s\"; the scene has no model", kModelArmature);
         return;

@@ -246,10 +246,7 @@ bool PhotoScene::init() {
 // --- the stage ---
 
 Armature* PhotoScene::buildModel() {
-    auto* data = ArmatureDataManager::getInstance();
-    data->removeArmatureFileInfo(kDressExport);
-    data->addArmatureFileInfo(kDressExport);
-    Armature* model = Armature::create("plux_dressup");
+    Armature* model = studio::ModelBones::loadArmature(kDressExport, "plux_dressup");
     if (!model) return nullptr;
 
     if (Node* closed = displayOf(model, "f_close_eye")) closed->setOpacity(0);

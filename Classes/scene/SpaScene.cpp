@@ -22,6 +22,7 @@
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
 #include "event/Touch.h"
+#include "model/ModelBones.h"
 #include "node/Animation.h"
 #include "node/Layer.h"
 #include "node/Scene.h"
@@ -140,10 +141,7 @@ bool SpaScene::init() {
 }
 
 void SpaScene::initModel() {
-    auto* data = ArmatureDataManager::getInstance();
-    data->removeArmatureFileInfo(kExport);
-    data->addArmatureFileInfo(kExport);
-    Armature* model = Armature::create(kArmature);
+    Armature* model = studio::ModelBones::loadArmature(kExport, kArmature);
     if (!model) {
         log("SpaScene: the model \"%s\" cannot be made", kArmature);
         return;

@@ -2,6 +2,7 @@
 
 #include "action/ActionInterval.h"
 #include "armature/Armature.h"
+#include "armature/ArmatureDataManager.h"
 #include "armature/Bone.h"
 #include "base/StringFormat.h"
 #include "node/Sprite.h"
@@ -10,6 +11,13 @@
 #include "render/TextureCache.h"
 
 namespace studio {
+
+eng::Armature* ModelBones::loadArmature(const std::string& exportFile, const std::string& name) {
+    auto* data = eng::ArmatureDataManager::getInstance();
+    data->removeArmatureFileInfo(exportFile);
+    data->addArmatureFileInfo(exportFile);
+    return eng::Armature::create(name);
+}
 
 bool ModelBones::changeSkin(eng::Bone* bone, const std::string& picture, bool addWhenNoSkin) {
     if (!bone) return false;

@@ -13,6 +13,10 @@ namespace studio {
 // Bone display changes the model layers share.
 class ModelBones final {
 public:
+    // The armature of an export read afresh: an entry of the same file left in the armature data
+    // is dropped first, so the export's current bones are the ones used. The export stays loaded
+    // (the owner removes it). Null when the armature cannot be made.
+    static eng::Armature* loadArmature(const std::string& exportFile, const std::string& name);
     // The bone shows display 0 with the picture: a sprite display takes the picture's frame;
     // anything else (none, a canvas) gives way to a new sprite of the picture when addWhenNoSkin.
     // False, changing nothing, for a picture that cannot be loaded.
