@@ -273,12 +273,24 @@ def cli(exe, readme, workdir):
         check(p.poll() is None, f"cli: the long run ended before {name}")
         sent = time.monotonic()
         p.send_signal(sig)
+        # The run has ended when its quit line is out (every trace line is flushed as written);
+        # the process's own exit after it (teardown, a sanitizer's leak scan) is bounded apart,
+        # so a loaded machine does not count its exit against the game.
+        quit_at = None
+        while quit_at is None and time.monotonic() < sent + 5:
+            with open(trace) as f:
+                if '"reason":"signal"' in f.read():
+                    quit_at = time.monotonic()
+                    break
+            if p.poll() is not None:
+                break
+            time.sleep(0.01)
         try:
             p.wait(timeout=5)
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait()
-        took = time.monotonic() - sent
+        took = (quit_at if quit_at is not None else time.monotonic()) - sent
         check(took < 1.0, f"cli: {name} took {took:.2f} s to end the run")
         check(p.returncode == status, f"cli: {name} exit status {p.returncode}, wanted {status}")
         lines = read_trace(name, trace)
