@@ -1,7 +1,7 @@
 // The real program's frames: stretches of the road of play, and each scene at its busiest, reached
 // by playing the game's own end-to-end scripts in-process. The timed frames are drawn on the GL
-// renderer with skipping what cannot be seen on and off in turn, or visited undrawn; the run ends
-// with the ratios.
+// renderer with skipping what cannot be seen on and off in turn, or as the desktop window draws
+// them (only what changed) against whole redraws, or visited undrawn; the run ends with the ratios.
 //
 //   scene_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //   scene_bench --frames=N   (timed frames a stretch, 120 by default)
@@ -39,7 +39,8 @@
 
 namespace {
 
-// Frames drawn before the timing starts: GL starts lazily, pictures upload, programs compile.
+// Frames drawn before the timing starts, with skipping on and off in turn: GL starts lazily,
+// pictures upload, programs compile.
 constexpr int kWarmFrames = 10;
 int g_timedFrames = 120;
 
@@ -160,11 +161,29 @@ std::vector<Stretch> busiestScenes() {
 }
 
 // On GL the timed frames take turns drawing with skipping on and off, so both ways meet the
-// same moments of play and the same load of a shared machine; undrawn is a session of its own.
-enum class Way { Gl, Undrawn };
+// same moments of play and the same load of a shared machine; the window's frames (only what
+// changed redrawn, skipping on) take turns with whole redraws with skipping off in runs, since
+// redrawing what changed needs the frame before drawn the same way; undrawn is a session of its own.
+enum class Way { Gl, Window, Undrawn };
 
 const char* wayName(Way w) {
-    return w == Way::Gl ? "gl" : "undrawn";
+    return w == Way::Gl ? "gl" : w == Way::Window ? "window" : "undrawn";
+}
+
+// How one timed frame is drawn. A run of the window's frames starts with a whole redraw (the
+// renderer has no last frame to compare with), which is not timed: a window draws it once.
+enum class Draw { Skipping, Whole, Settling, Window };
+
+// Frames in a run of the window's way, each kind.
+int windowRun() {
+    return std::clamp(g_timedFrames / 12, 1, 10);
+}
+
+Draw drawOf(Way way, int frame) {
+    if (way == Way::Undrawn) return Draw::Skipping;
+    if (way == Way::Gl) return frame % 2 == 0 ? Draw::Skipping : Draw::Whole;
+    const int run = windowRun(), at = frame % (2 * run + 1);
+    return at < run ? Draw::Whole : at == run ? Draw::Settling : Draw::Window;
 }
 
 // Draws no frame, but hands render targets to GL as a run without pictures does, so the paint
@@ -209,8 +228,11 @@ private:
 struct Figures {
     std::string error;
     std::string device;
-    // Frames drawn with skipping on (or undrawn), and with it off.
+    // Frames drawn with skipping on (or undrawn, or as the window draws them), and whole with it off.
     std::vector<double> seconds, wholeSeconds;
+    // The window's frames: unchanged ones (not drawn again), and the shares unchanged and drawn in part.
+    std::vector<double> unchangedSeconds;
+    double unchanged = 0, partial = 0;
     // A frame's cover, before skipping (every frame) and after it (the frames that skip);
     // quads and skipped quads a frame that skips.
     double cover = 0, coverDrawn = 0, quads = 0, skipped = 0;
@@ -227,35 +249,55 @@ public:
         const uint64_t f = director->getTotalFrames();
         if (f < _start || _done) return;
         if (f == _start && !begin(director)) return;
-        if (f < _start + kWarmFrames) return;
+        if (f < _start + kWarmFrames) {
+            // Both ways warm: a picture wholly hidden uploads at the first frame drawn whole.
+            _gl->setSkipHidden((f - _start) % 2 == 0);
+            return;
+        }
         _gl->finish();
         const auto now = std::chrono::steady_clock::now();
-        const Sample sample{_gl->getCoverAll(), _gl->getCoverDrawn(), _gl->getSkippedQuadCount(),
-                            director->getRenderer()->getQuadCount()};
+        const Sample sample{_gl->getCoverAll(),
+                            _gl->getCoverDrawn(),
+                            _gl->getSkippedQuadCount(),
+                            director->getRenderer()->getQuadCount(),
+                            _gl->getUnchangedFrameCount(),
+                            _gl->getPartialFrameCount()};
         // The frame about to be drawn; the one before it has drawn by now.
         const int i = static_cast<int>(f - _start - kWarmFrames);
-        if (i > 0) {
-            const bool skipping = skips(i - 1);
-            (skipping ? out.seconds : out.wholeSeconds)
-                .push_back(std::chrono::duration<double>(now - _last).count());
-            out.cover += sample.coverAll - _sample.coverAll;
-            if (skipping) {
+        const Draw last = i > 0 ? drawOf(_way, i - 1) : Draw::Settling;
+        if (last != Draw::Settling) {
+            const double seconds = std::chrono::duration<double>(now - _last).count();
+            (last == Draw::Whole ? out.wholeSeconds : out.seconds).push_back(seconds);
+            if (_way != Way::Window) out.cover += sample.coverAll - _sample.coverAll;
+            if (last != Draw::Whole) out.quads += static_cast<double>(sample.quads - _sample.quads);
+            if (last == Draw::Skipping) {
                 out.coverDrawn += sample.coverDrawn - _sample.coverDrawn;
                 out.skipped += static_cast<double>(sample.skipped - _sample.skipped);
-                out.quads += static_cast<double>(sample.quads - _sample.quads);
+            } else if (last == Draw::Window) {
+                const bool unchanged = sample.unchanged != _sample.unchanged;
+                if (unchanged) out.unchangedSeconds.push_back(seconds);
+                out.unchanged += unchanged;
+                out.partial += static_cast<double>(sample.partial - _sample.partial);
             }
         }
         _last = now;
         _sample = sample;
-        if (i < g_timedFrames) {
-            _gl->setSkipHidden(skips(i));
+        // The window's way ends on one of its frames, which the pixel check draws on.
+        if (out.seconds.size() + out.wholeSeconds.size() < static_cast<size_t>(g_timedFrames) ||
+            (_way == Way::Window && last != Draw::Window)) {
+            const Draw next = drawOf(_way, i);
+            _gl->setSkipHidden(next != Draw::Whole);
+            if (next == Draw::Settling || next == Draw::Whole) _gl->setIncremental(next == Draw::Settling);
             return;
         }
-        const auto skipped = static_cast<double>(std::max<size_t>(1, out.seconds.size()));
+        const auto timed = static_cast<double>(std::max<size_t>(1, out.seconds.size()));
         out.cover /= g_timedFrames;
-        out.coverDrawn /= skipped;
-        out.skipped /= skipped;
-        out.quads /= skipped;
+        out.coverDrawn /= timed;
+        out.skipped /= timed;
+        out.quads /= timed;
+        out.unchanged /= timed;
+        out.partial /= timed;
+        if (_way == Way::Window) checkKeptFrame(director);
         finishStretch(director);
     }
 
@@ -264,10 +306,22 @@ public:
 private:
     struct Sample {
         double coverAll = 0, coverDrawn = 0;
-        uint64_t skipped = 0, quads = 0;
+        uint64_t skipped = 0, quads = 0, unchanged = 0, partial = 0;
     };
 
-    bool skips(int frame) const { return _way == Way::Undrawn || frame % 2 == 0; }
+    // A frame drawn over the kept last one, only what changed, must show what a whole redraw of
+    // the same moment shows: the offscreen frame buffer has to keep its content between frames.
+    void checkKeptFrame(eng::Director* director) {
+        std::vector<uint8_t> kept, whole;
+        int w = 0, h = 0;
+        director->drawScene();
+        const bool read = _gl->readFrame(kept, w, h);
+        _gl->setIncremental(false);
+        _gl->setSkipHidden(false);
+        director->drawScene();
+        if (!read || !_gl->readFrame(whole, w, h) || kept != whole)
+            out.error = "a frame redrawn where it changed differs from the whole redraw";
+    }
 
     bool begin(eng::Director* director) {
         _gl = dynamic_cast<eng::GlRenderer*>(director->getRenderer());
@@ -293,6 +347,7 @@ private:
         _done = true;
         director->setDrawEveryFrame(false);
         if (_gl) {
+            _gl->setIncremental(false);
             _gl->setSkipHidden(true);
             director->setRenderer(_gl);
         }
@@ -377,8 +432,9 @@ std::string toText(const Figures& f) {
     out.precision(17);
     out << f.error << "\n"
         << f.device << "\n"
-        << f.cover << " " << f.coverDrawn << " " << f.quads << " " << f.skipped;
-    for (const auto* times : {&f.seconds, &f.wholeSeconds}) {
+        << f.cover << " " << f.coverDrawn << " " << f.quads << " " << f.skipped << " " << f.unchanged << " "
+        << f.partial;
+    for (const auto* times : {&f.seconds, &f.wholeSeconds, &f.unchangedSeconds}) {
         out << " " << times->size();
         for (double t : *times) out << " " << t;
     }
@@ -392,8 +448,8 @@ Figures fromText(const std::string& text) {
         f.error = "the session's process ended without its figures";
         return f;
     }
-    in >> f.cover >> f.coverDrawn >> f.quads >> f.skipped;
-    for (auto* times : {&f.seconds, &f.wholeSeconds}) {
+    in >> f.cover >> f.coverDrawn >> f.quads >> f.skipped >> f.unchanged >> f.partial;
+    for (auto* times : {&f.seconds, &f.wholeSeconds, &f.unchangedSeconds}) {
         size_t n = 0;
         in >> n;
         for (double t; n-- > 0 && in >> t;) times->push_back(t);
@@ -407,6 +463,18 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double t : v) sum += t;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// A frame's time: the median of the session's frames; for the window's way the mean, since its
+// frames mix unchanged and drawn ones and a median would give one kind's time.
+double frameTime(Way way, const std::vector<double>& seconds) {
+    return way == Way::Window ? mean(seconds) : median(seconds);
+}
+
 std::string threadsLabel(const std::string& device) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     return std::string("LP_NUM_THREADS=") + (threads ? threads : "unset") + " of " +
@@ -416,9 +484,10 @@ std::string threadsLabel(const std::string& device) {
 void playStretch(benchmark::State& state, const Stretch& s, Way way) {
     eng::setLogToStderr(false);
     const uint64_t start = framesOfRoad(s);
-    // Enough frames after the road for the warm-up and the timing, whatever the play lasts.
+    // Enough frames after the road for the warm-up and the timing (the window's untimed frames
+    // too), whatever the play lasts.
     const std::string text =
-        s.road + s.play + "wait " + std::to_string((kWarmFrames + g_timedFrames) / 60 + 2) + "\n";
+        s.road + s.play + "wait " + std::to_string((kWarmFrames + g_timedFrames * 3 / 2) / 60 + 2) + "\n";
     Figures last;
     for (auto _ : state) {
         Figures f = fromText(inChild([&] {
@@ -432,15 +501,25 @@ void playStretch(benchmark::State& state, const Stretch& s, Way way) {
             state.SkipWithError(f.error.c_str());
             return;
         }
-        state.SetIterationTime(median(f.seconds));
+        state.SetIterationTime(frameTime(way, f.seconds));
         last = f;
     }
     state.SetLabel(threadsLabel(last.device));
     state.counters["quads"] = last.quads;
-    if (way == Way::Gl) {
-        const double whole = median(last.wholeSeconds);
+    if (way != Way::Undrawn) {
+        const double whole = frameTime(way, last.wholeSeconds);
         state.counters["whole_ms"] = whole * 1e3;
-        state.counters["ratio"] = whole > 0 ? median(last.seconds) / whole : 0;
+        state.counters["ratio"] = whole > 0 ? frameTime(way, last.seconds) / whole : 0;
+    }
+    if (way == Way::Window) {
+        state.counters["unchanged"] = last.unchanged;
+        state.counters["partial"] = last.partial;
+        // An unchanged frame against a whole one, both medians.
+        const double whole = median(last.wholeSeconds);
+        if (!last.unchangedSeconds.empty() && whole > 0)
+            state.counters["unchanged_ratio"] = median(last.unchangedSeconds) / whole;
+    }
+    if (way == Way::Gl) {
         state.counters["cover"] = last.cover;
         state.counters["cover_drawn"] = last.coverDrawn;
         state.counters["skipped"] = last.skipped;
@@ -449,8 +528,9 @@ void playStretch(benchmark::State& state, const Stretch& s, Way way) {
 
 // The usual table, then a line a stretch: a drawn frame with skipping on against one with it off
 // (the ratio of the session's medians), the frame undrawn, the draw's own share of the ratio, the
-// cover before and after skipping, and the limit a stretch is held to. With repetitions, every
-// figure is the median of the sessions'.
+// cover before and after skipping, the window's frames against whole ones with skipping off (the
+// ratio of the means) with the shares of them unchanged and drawn in part, and the limit a
+// stretch is held to. With repetitions, every figure is the median of the sessions'.
 class SummaryReporter final : public benchmark::ConsoleReporter {
 public:
     SummaryReporter(std::vector<Stretch> road, std::vector<Stretch> scenes)
@@ -482,10 +562,13 @@ public:
         const char* threads = std::getenv("LP_NUM_THREADS");
         std::printf("\nms a frame, update and draw (LP_NUM_THREADS=%s of %u threads); skipping on / off:\n",
                     threads ? threads : "unset", std::thread::hardware_concurrency());
-        std::printf("  %-18s %8s %8s %7s %8s %7s %13s\n", "", "on", "off", "ratio", "undrawn", "draw",
-                    "cover");
+        std::printf("  %-18s %8s %8s %7s %8s %7s %13s %7s %5s %5s\n", "", "on", "off", "ratio", "undrawn",
+                    "draw", "cover", "window", "same", "part");
         for (const auto& [kind, list] : {std::pair{"stretch", &_road}, std::pair{"scene", &_scenes}})
             for (const Stretch& s : *list) row(std::string(kind) + "/" + s.name + "/", s);
+        std::printf(
+            "  window: frames redrawn only where they changed (skipping on) against whole ones with"
+            " skipping off;\n  same, part: the shares of them unchanged and drawn in part\n");
         std::fflush(stdout);
     }
 
@@ -498,7 +581,14 @@ private:
         std::printf("  %-18s %8.2f %8.2f %7.3f %8.3f %7.3f %5.2f -> %4.2f", s.name, on, off, ratio, undrawn,
                     off > undrawn ? (on - undrawn) / (off - undrawn) : 0.0, get(base + "gl:cover"),
                     get(base + "gl:cover_drawn"));
-        if (s.limit > 0) std::printf("  at most %.2f: %s", s.limit, ratio <= s.limit ? "met" : "NOT met");
+        const double window = get(base + "window:ratio");
+        if (window > 0)
+            std::printf(" %7.3f %4.0f%% %4.0f%%", window, 100 * get(base + "window:unchanged"),
+                        100 * get(base + "window:partial"));
+        if (s.limit > 0) {
+            std::printf("  at most %.2f: %s", s.limit, ratio <= s.limit ? "met" : "NOT met");
+            if (window > 0) std::printf(", window %s", window <= s.limit ? "met" : "NOT met");
+        }
         std::printf("\n");
     }
 
@@ -540,7 +630,7 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1);
     };
-    for (Way w : {Way::Gl, Way::Undrawn}) {
+    for (Way w : {Way::Gl, Way::Window, Way::Undrawn}) {
         for (const Stretch& s : road) add("stretch", s, w);
         for (const Stretch& s : scenes) add("scene", s, w);
     }
