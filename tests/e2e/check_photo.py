@@ -14,7 +14,7 @@ import sys
 import zlib
 
 from check_map import find, nodes, pixel, read_png, same_colour
-from e2elib import FRAME, check, finish, near, of, run_game
+from e2elib import FRAME, check, check_apart, finish, near, of, run_game
 
 ANDROID_BODY = (
     "Hey, my dear friend,Can you imagine where I am now? I am learning how to be a real glimmerholt in the "
@@ -108,6 +108,8 @@ def stage_checks(name, lines, shots, data, worn):
     ds = dumps(lines)
     if not check(len(ds) == 10, f"{name}: {len(ds)} dumps, not 10"):
         return
+    # The bar's list box stays clear of the next button.
+    check_apart(name, ds[0], "public_btn_list", "public_btn_next")
     entered = of(lines, "scene", event="enter", name="PhotoScene")
     finished = of(lines, "scene", event="enter-finished", name="PhotoScene")
     check(entered and finished, f"{name}: the photo scene neither entered nor finished its entry")
@@ -324,6 +326,9 @@ def album_fail_checks(lines, data):
 
 
 def tall_checks(lines, data):
+    ds = dumps(lines)
+    if check(ds, "tall: no dump"):
+        check_apart("tall", ds[0], "public_btn_list", "public_btn_next")
     albums = of(lines, "album")
     check(albums and (albums[0]["w"], albums[0]["h"]) == PANEL, f"tall: album lines {albums}")
     mails = of(lines, "mail")

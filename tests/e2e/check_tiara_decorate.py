@@ -10,7 +10,7 @@ and replay; a second launch on 640x1136 with the permission refused, done and th
 import os
 import sys
 
-from e2elib import FRAME, check, finish, near, of, run_game
+from e2elib import FRAME, check, check_apart, finish, near, of, run_game
 from tiara import (BUTTON, CHIME, FRAMES, Script, child, colour, dumps_by_label, effects, find_all, locked, named,
                    open_crown, rub, shown)
 from check_map import read_png
@@ -294,6 +294,8 @@ def check_full(lines, d, work):
           f"{what}: the camera centred, 15 above the bottom")
     bars = find_all(p, lambda n: n["class"].endswith("UIButtonLayer"))
     check(bars and shown(bars[0][0]), f"{what}: the bar shows in the photo stage")
+    # Once the bar has come in, its list box stays clear of the done button.
+    check_apart(what, d["closed"]["tree"], "public_btn_list", "photo_btn_done")
     check(named(p, "particle/mini2_finish.plist"), f"{what}: the finishing particle")
     voice = [e["file"] for e in effects(lines, after=d["redecorated"]["t"], before=d["photo"]["t"])
              if e["file"].startswith("sound/model/minigame/mini2_show")]
@@ -365,6 +367,7 @@ def check_short(lines, d, work):
     p = d["photo"]["tree"]
     model = named(p, "crown_model")
     check(model and model["world"] == [320, 548], f"{what}: the model centred on 640x1136: {model and model['world']}")
+    check_apart(what, p, "public_btn_list", "photo_btn_done")
     # The whole crown on the tall screen: the render's empty band stays at its top.
     probe_crown(what, os.path.join(work, "shots-short", "model-crown.png"), named(model, "crown") if model else None, 1136)
     # Three accessory places filled by taps: the lifted accessory's hint shows on the fourth.

@@ -110,6 +110,35 @@ def read_png_rgba(path):
     return width, height, rows
 
 
+def shown_box(tree, name):
+    """(left, bottom, right, top) in world points of the front-most node of that name that is
+    shown with all its ancestors, from a dump tree; None when there is none. Rotation is ignored."""
+    found = None
+
+    def walk(n, scale):
+        nonlocal found
+        if not n["visible"]:
+            return
+        sx, sy = scale[0] * n["scale"][0], scale[1] * n["scale"][1]
+        if n["name"] == name:
+            w, h = n["size"][0] * sx, n["size"][1] * sy
+            left, bottom = n["world"][0] - n["anchor"][0] * w, n["world"][1] - n["anchor"][1] * h
+            found = (left, bottom, left + w, bottom + h)
+        for c in n["children"]:
+            walk(c, (sx, sy))
+
+    walk(tree, (1.0, 1.0))
+    return found
+
+
+def check_apart(what, tree, a, b):
+    """Checks that the nodes `a` and `b` are both shown and that no point lies in both boxes."""
+    pa, pb = shown_box(tree, a), shown_box(tree, b)
+    if check(pa and pb, f"{what}: {a} {pa} or {b} {pb} is not shown"):
+        check(pa[2] <= pb[0] or pb[2] <= pa[0] or pa[3] <= pb[1] or pb[3] <= pa[1],
+              f"{what}: {a} {pa} overlaps {b} {pb}")
+
+
 _expected_logs = None
 
 
