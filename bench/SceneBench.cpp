@@ -334,7 +334,6 @@ private:
             finishStretch(director);
             return false;
         }
-        out.device = _gl->getDeviceName();
         if (_way == Way::Undrawn) {
             _undrawn = std::make_unique<Undrawn>(*_gl);
             director->setRenderer(_undrawn.get());
@@ -347,6 +346,7 @@ private:
         _done = true;
         director->setDrawEveryFrame(false);
         if (_gl) {
+            out.device = _gl->getDeviceName();  // known once GL has started, which may be late
             _gl->setIncremental(false);
             _gl->setSkipHidden(true);
             director->setRenderer(_gl);
