@@ -22,7 +22,7 @@
 #include "reward/RewardingService.h"
 #include "scene/DressUpScene.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/SceneFixture.h"
 #include "ui/CheckBox.h"
 #include "ui/Timeline.h"
 #include "ui/Widget.h"
@@ -54,23 +54,18 @@ Vec2 centreOf(Node* node) {
     return node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
 }
 
-class DressUpSceneTest : public testing_support::EngineFixture {
+class DressUpSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        useAssetPack();
-        studio::CMVisibleRect::setupVisibleRect(640, 960);
-        studio::PopDialog::clearDialog();
-        SceneController::getInstance()->setNextScene(nullptr);
+        SceneFixture::SetUp();
         RewardingService::destroyInstance();
         GameData::getInstance()->clearAllData();
         GameData::getInstance()->setModelId(2);
     }
     void TearDown() override {
-        studio::PopDialog::clearDialog();
         GameData::getInstance()->clearAllData();
         RewardingService::destroyInstance();
-        EngineFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     // A new scene in place of the running one, entered with no fade.

@@ -20,7 +20,7 @@
 #include "render/Texture2D.h"
 #include "scene/HIDDScene.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/SceneFixture.h"
 #include "ui/Widget.h"
 
 using namespace eng;
@@ -43,25 +43,12 @@ int firstTargetFor(long long clockMillis) {
     return static_cast<int>(lrand48() % 6);
 }
 
-class HIDDSceneTest : public testing_support::EngineFixture {
+class HIDDSceneTest : public testing_support::SceneFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        useAssetPack();
-        studio::CMVisibleRect::setupVisibleRect(640, 960);
-        studio::PopDialog::clearDialog();
-        SceneController::getInstance()->setNextScene(nullptr);
-    }
-    void TearDown() override {
-        studio::PopDialog::clearDialog();
-        EngineFixture::TearDown();
-    }
+    void SetUp() override { SceneFixture::SetUp(); }
 
     void start() {
-        Scene* s = HIDDScene::createScene();
-        ASSERT_NE(s, nullptr);
-        runScene(s);
-        game = dynamic_cast<HIDDScene*>(s->getChildren().at(0));
+        game = runLayerOf<HIDDScene>(HIDDScene::createScene());
         ASSERT_NE(game, nullptr);
     }
     double now() const { return Director::getInstance()->getTotalTime(); }

@@ -23,7 +23,7 @@
 #include "render/Texture2D.h"
 #include "scene/HomeScene.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/SceneFixture.h"
 #include "ui/Timeline.h"
 #include "ui/Widget.h"
 
@@ -42,27 +42,19 @@ Vec2 inFrame(int i) {
     return Vec2(150 + (i * 37) % 340, 440 + (i % 2) * 30);
 }
 
-class HomeSceneTest : public testing_support::EngineFixture {
+class HomeSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        useAssetPack();
-        studio::CMVisibleRect::setupVisibleRect(640, 960);
-        studio::PopDialog::clearDialog();
-        SceneController::getInstance()->setNextScene(nullptr);
+        SceneFixture::SetUp();
         GameData::getInstance()->setModelId(0);
     }
     void TearDown() override {
-        studio::PopDialog::clearDialog();
         if (!overlay.empty()) fs::remove_all(overlay);
-        EngineFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     void start() {
-        Scene* s = HomeScene::createScene();
-        ASSERT_NE(s, nullptr);
-        runScene(s);
-        home = dynamic_cast<HomeScene*>(s->getChildren().at(0));
+        home = runLayerOf<HomeScene>(HomeScene::createScene());
         ASSERT_NE(home, nullptr);
     }
     void finishIntro() { seconds(2.8); }

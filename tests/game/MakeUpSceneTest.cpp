@@ -28,7 +28,7 @@
 #include "reward/RewardingService.h"
 #include "scene/MakeUpScene.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/SceneFixture.h"
 #include "tool/Tool.h"
 #include "tool/ToolBean.h"
 #include "tool/ToolManager.h"
@@ -45,23 +45,18 @@ namespace {
 // The makeup scene on the generated pack, run as the first scene (no fade: its entry has
 // finished when it opens), with a fresh gift service over an empty store unless a test stores
 // claims first.
-class MakeUpSceneTest : public testing_support::EngineFixture {
+class MakeUpSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        useAssetPack();
-        studio::CMVisibleRect::setupVisibleRect(640, 960);
-        SceneController::getInstance()->setNextScene(nullptr);
-        studio::PopDialog::clearDialog();
+        SceneFixture::SetUp();
         RewardingService::destroyInstance();
         GameData::getInstance()->clearAllData();
         GameData::getInstance()->setModelId(2);
     }
     void TearDown() override {
-        studio::PopDialog::clearDialog();
         RewardingService::destroyInstance();
         GameData::getInstance()->clearAllData();
-        EngineFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     MakeUpScene* open() {

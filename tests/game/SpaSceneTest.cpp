@@ -22,7 +22,7 @@
 #include "reward/RewardingService.h"
 #include "scene/SpaScene.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/SceneFixture.h"
 #include "tool/OperateLogic.h"
 #include "tool/Tool.h"
 #include "tool/ToolManager.h"
@@ -34,24 +34,19 @@ using studio::Tool;
 
 namespace {
 
-class SpaSceneTest : public testing_support::EngineFixture {
+class SpaSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        useAssetPack();
-        studio::CMVisibleRect::setupVisibleRect(640, 960);
-        studio::PopDialog::clearDialog();
-        SceneController::getInstance()->setNextScene(nullptr);
+        SceneFixture::SetUp();
         RewardingService::destroyInstance();
         GameData::getInstance()->setModelId(1);
         GameData::getInstance()->setRewardPage(0);
         claimed(10, 60);  // the eye mask (5,2) is free, no gift ready
     }
     void TearDown() override {
-        studio::PopDialog::clearDialog();
         RewardingService::destroyInstance();
         studio::ToolManager::getInstance()->clear(true);
-        EngineFixture::TearDown();
+        SceneFixture::TearDown();
         ArmatureDataManager::getInstance()->removeAll();
     }
 

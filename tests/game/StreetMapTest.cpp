@@ -28,7 +28,7 @@
 #include "reward/RewardingService.h"
 #include "scene/StreetViewScene.h"
 #include "screen/CMVisibleRect.h"
-#include "support/EngineFixture.h"
+#include "support/SceneFixture.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "ui/Widget.h"
@@ -38,35 +38,27 @@ using nlohmann::json;
 
 namespace {
 
-class StreetMapTest : public testing_support::EngineFixture {
+class StreetMapTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        useAssetPack();
+        SceneFixture::SetUp();
         StreetViewScene::m_bMapFirstIn = true;
         SceneEnterController::s_bRewardable = false;
-        SceneController::getInstance()->setNextScene(nullptr);
-        studio::CMVisibleRect::setupVisibleRect(640, 960);
-        studio::PopDialog::clearDialog();
         RewardingService::destroyInstance();
         GameData::getInstance()->setModelId(1);
         GameData::getInstance()->setMapInnerPos(Vec2::ZERO);
         scale = GameHelper::getInstance()->getScale();
     }
     void TearDown() override {
-        studio::PopDialog::clearDialog();
         RewardingService::destroyInstance();
-        EngineFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     // Runs a new map in place of the running scene, with no fade: its entry has finished when
     // this returns.
     StreetViewScene* openMap() {
-        Scene* scene = StreetViewScene::createScene();
-        EXPECT_NE(scene, nullptr);
-        if (!scene) return nullptr;
-        auto* map = dynamic_cast<StreetViewScene*>(scene->getChildren().front());
-        runScene(scene);
+        StreetViewScene* map = runLayerOf<StreetViewScene>(StreetViewScene::createScene());
+        EXPECT_NE(map, nullptr);
         return map;
     }
 
