@@ -305,6 +305,8 @@ TEST(AssetPack, PicturesAPlayerMeetsFirstSayWhatTheyAreLargeWithTheirFileNameSma
         {"content/home/home1_btn_right.png", 12},
         {"studio/rewardui/studio_ui/reward/btn_close.png", 12},
         {"studio/rewardui/studio_ui/reward/btn_get.png", 20},
+        {"content/photo/show_btn_mail.png", 20},
+        {"content/photo/show_btn_close.png", 12},
         {"content/designcrown/popup_box.png", 0},  // dialogs write their own text over it
         {"content/home/home1_btn_delete.png", 12},
         {"studio/ui/studio_ui/public/public_btn_home.png", 20},
