@@ -58,14 +58,7 @@ class DressUpSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        RewardingService::destroyInstance();
-        GameData::getInstance()->clearAllData();
         GameData::getInstance()->setModelId(2);
-    }
-    void TearDown() override {
-        GameData::getInstance()->clearAllData();
-        RewardingService::destroyInstance();
-        SceneFixture::TearDown();
     }
 
     // A new scene in place of the running one, entered with no fade.

@@ -39,14 +39,12 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         useAssetPack();
-        RewardingService::destroyInstance();
         scene = eng::Scene::create();
         grid = makeGrid();
         runScene(scene);
     }
     void TearDown() override {
         for (Node* cell : kept) cell->release();
-        RewardingService::destroyInstance();
         EngineFixture::TearDown();
     }
     GridView* makeGrid() {

@@ -49,14 +49,7 @@ class MakeUpSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        RewardingService::destroyInstance();
-        GameData::getInstance()->clearAllData();
         GameData::getInstance()->setModelId(2);
-    }
-    void TearDown() override {
-        RewardingService::destroyInstance();
-        GameData::getInstance()->clearAllData();
-        SceneFixture::TearDown();
     }
 
     MakeUpScene* open() {

@@ -70,12 +70,10 @@ protected:
         bridge.folder = makeTempDir("photo");
         studio::HostBridge::install(&bridge);
         SceneController::getInstance()->setNextScene(nullptr);
-        GameData::getInstance()->clearAllData();
         GameData::getInstance()->setModelId(2);
     }
     void TearDown() override {
         SceneController::getInstance()->setNextScene(nullptr);
-        GameData::getInstance()->clearAllData();
         studio::RuntimePermissionManager::getInstance()->onPermissionGrantedResult = nullptr;
         studio::HostBridge::install(nullptr);
         EngineFixture::TearDown();

@@ -56,9 +56,7 @@ protected:
                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
                         .string();
         std::filesystem::remove(storePath);
-        RewardingService::destroyInstance();
         UserDefault::getInstance()->setFilePath(storePath);
-        SceneEnterController::s_bRewardable = false;
         SceneController::getInstance()->setNextScene(nullptr);
         studio::AdsManager::reset();
         GameData::getInstance()->setRewardPage(-1);
@@ -79,7 +77,6 @@ protected:
         runScene(scene);
     }
     void TearDown() override {
-        RewardingService::destroyInstance();
         UserDefault::getInstance()->setFilePath("");
         std::filesystem::remove(storePath);
         EngineFixture::TearDown();

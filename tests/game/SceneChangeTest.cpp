@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         useAssetPack();
-        SceneEnterController::s_bRewardable = false;
         SceneController::getInstance()->setNextScene(nullptr);
         runScene(scenes::map());
     }

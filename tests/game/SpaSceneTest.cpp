@@ -38,13 +38,11 @@ class SpaSceneTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        RewardingService::destroyInstance();
         GameData::getInstance()->setModelId(1);
         GameData::getInstance()->setRewardPage(0);
         claimed(10, 60);  // the eye mask (5,2) is free, no gift ready
     }
     void TearDown() override {
-        RewardingService::destroyInstance();
         studio::ToolManager::getInstance()->clear(true);
         SceneFixture::TearDown();
         ArmatureDataManager::getInstance()->removeAll();

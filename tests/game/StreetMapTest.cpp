@@ -42,16 +42,9 @@ class StreetMapTest : public testing_support::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        StreetViewScene::m_bMapFirstIn = true;
-        SceneEnterController::s_bRewardable = false;
-        RewardingService::destroyInstance();
         GameData::getInstance()->setModelId(1);
         GameData::getInstance()->setMapInnerPos(Vec2::ZERO);
         scale = GameHelper::getInstance()->getScale();
-    }
-    void TearDown() override {
-        RewardingService::destroyInstance();
-        SceneFixture::TearDown();
     }
 
     // Runs a new map in place of the running scene, with no fade: its entry has finished when
