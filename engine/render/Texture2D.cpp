@@ -1,5 +1,7 @@
 #include "render/Texture2D.h"
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "director/Director.h"
 #include "render/Image.h"
@@ -98,6 +100,7 @@ const PixelBuffer& Texture2D::pixelsToUpload() const {
 void Texture2D::dropPixels() {
     if (!canDropPixels()) return;
     isOpaque();  // worked out while the pixels are here
+    inkBox(true);
     PixelBuffer().swap(_pixels);
     _dropped = true;
 }
@@ -155,6 +158,31 @@ bool Texture2D::isOpaque() const {
         _opaqueVersion = _version;
     }
     return _opaque;
+}
+
+Texture2D::TexelBox Texture2D::inkBox(bool byAlpha) const {
+    if (_deferredTargets > 0) settleDeferred();
+    if (_inkVersion != _version) {
+        if (_dropped) decodeAgain();
+        TexelBox a{_width, _height, 0, 0}, any = a;
+        const bool whole = _pixels.size() >= static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
+        for (int y = 0; whole && y < _height; ++y) {
+            const uint8_t* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width) * 4;
+            for (int x = 0; x < _width; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+                any = {std::min(any.x0, x), std::min(any.y0, y), std::max(any.x1, x + 1),
+                       std::max(any.y1, y + 1)};
+                if (p[3] != 0)
+                    a = {std::min(a.x0, x), std::min(a.y0, y), std::max(a.x1, x + 1), std::max(a.y1, y + 1)};
+            }
+        }
+        if (!whole) a = any = {0, 0, _width, _height};  // nothing to go by: every texel may count
+        _alphaInk = a;
+        _anyInk = any;
+        _inkVersion = _version;
+    }
+    return byAlpha ? _alphaInk : _anyInk;
 }
 
 bool Texture2D::isPowerOfTwo() const {

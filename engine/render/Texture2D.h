@@ -41,6 +41,15 @@ public:
     uint64_t getSerial() const { return _serial; }
     // Every pixel's alpha is 255: a quad of it hides what lies beneath. Worked out once a version.
     bool isOpaque() const;
+    // The smallest box (texels, rows from the top as stored) holding every texel that can change
+    // a pixel: alpha above 0 (`byAlpha`, for a blend that weighs the texel by its alpha), or any
+    // channel above 0 (for one that adds it as it is). Empty when there is none. Worked out once a
+    // version.
+    struct TexelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    TexelBox inkBox(bool byAlpha) const;
 
     struct TexParams {
         uint32_t minFilter = 0x2601;  // LINEAR
@@ -113,6 +122,8 @@ private:
     uint64_t _version = 1;
     mutable uint64_t _opaqueVersion = 0;  // the version `_opaque` was worked out for
     mutable bool _opaque = false;
+    mutable uint64_t _inkVersion = 0;
+    mutable TexelBox _alphaInk, _anyInk;
     std::string _path;
     void* _backendHandle = nullptr;
     uint64_t _serial = 0;

@@ -363,6 +363,9 @@ struct Step {
     Color4B color = Color4B::WHITE;
     BlendFunc blend;
     float rotation = 0;
+    float threshold = 0.5f;  // a mask's alpha test
+    Rect texRect;            // the whole texture when empty
+    bool flipX = false, flipY = false;
 };
 
 Picture drawSteps(GlRenderer* r, const std::vector<Step>& steps) {
@@ -370,7 +373,7 @@ Picture drawSteps(GlRenderer* r, const std::vector<Step>& steps) {
     for (const Step& s : steps) {
         switch (s.kind) {
             case Step::Mask:
-                r->beginClipMask(false, 0.5f);
+                r->beginClipMask(false, s.threshold);
                 continue;
             case Step::Content:
                 r->beginClipContent();
@@ -383,7 +386,12 @@ Picture drawSteps(GlRenderer* r, const std::vector<Step>& steps) {
         }
         DrawQuad q;
         q.texture = s.texture;
-        if (s.texture) q.texRect = Rect(0, 0, s.texture->getPixelsWide(), s.texture->getPixelsHigh());
+        if (s.texture)
+            q.texRect = s.texRect.size.width > 0
+                            ? s.texRect
+                            : Rect(0, 0, s.texture->getPixelsWide(), s.texture->getPixelsHigh());
+        q.flipX = s.flipX;
+        q.flipY = s.flipY;
         q.size = s.box.size;
         q.transform = AffineTransform::translation(s.box.origin.x, s.box.origin.y) *
                       AffineTransform::rotationDegrees(s.rotation);
@@ -509,6 +517,67 @@ TEST_F(GlRendererTest, CoverCountsTheFrameShareOfQuadsBeforeAndAfterSkipping) {
     gl->setSkipHidden(true);
 }
 
+// A picture is drawn only where it has ink and where no opaque quad drawn later hides it, with the
+// same pixels: the cover drawn shows the part left out.
+TEST_F(GlRendererTest, QuadsAreDrawnOnlyWhereTheyCanChangeAPixel) {
+    auto* back = gltest::solidTexture(8, 8, Color4B(30, 160, 90, 255));
+    auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
+    auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
+    // Ink in the rows from `from` down, a colour of its own in each texel; a colour without alpha above.
+    auto inked = [](int size, int from) {
+        Texture2D* t = gltest::makeTexture(size, size, [=](int x, int y) {
+            return y >= from ? Color4B(40 + x * 3, 250 - y * 3, 90, 160 + x) : Color4B(250, 200, 10, 0);
+        });
+        t->setPath("ink.png");  // ink is looked for in pictures from files
+        return t;
+    };
+    Texture2D* half = inked(64, 32);
+    Texture2D* small = inked(8, 4);
+    Texture2D* none = inked(8, 8);
+    const Step ground = quad(back, Rect(0, 0, 64, 64));
+    Step flipped = quad(half, Rect(4, 2, 50, 58));
+    flipped.texRect = Rect(8, 20, 40, 40);
+    flipped.flipX = flipped.flipY = true;
+    Step wholeMask = clipStep(Step::Mask);
+    wholeMask.threshold = 1;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        double drawn;  // frames of pixels drawn: the ink grows by two texels for filtering
+    };
+    const Case cases[] = {
+        {"inked in its lower half", {ground, quad(half, Rect(0, 0, 64, 64))}, 1.0 + 34.0 / 64},
+        {"scaled up and filtered", {ground, quad(small, Rect(0, 0, 64, 64))}, 1.0 + 48.0 / 64},
+        {"a flipped part of the picture", {ground, flipped}, 1.0 + 50 * 58 * 0.75 / 4096},
+        {"added as it is, its colour without alpha counts",
+         {ground, quad(half, Rect(0, 0, 64, 64), Color4B::WHITE, BlendFunc{blend::ONE, blend::ONE})},
+         2.0},
+        {"no ink at all", {ground, quad(none, Rect(0, 0, 64, 64))}, 1.0},
+        {"around an opaque picture",
+         {quad(glass, Rect(0, 0, 64, 64)), quad(opaque, Rect(16, 16, 32, 32))},
+         1.0},
+        {"around one off the pixel edges",
+         {quad(glass, Rect(0, 0, 64, 64)), quad(opaque, Rect(16.57f, 16.57f, 31, 31))},
+         1.0},
+        {"a clip's mask, drawn whole without an alpha test",
+         {ground, wholeMask, quad(none, Rect(0, 0, 32, 64)), clipStep(Step::Content),
+          quad(glass, Rect(0, 0, 64, 64)), clipStep(Step::End)},
+         2.5},
+        {"under opaque pictures and with ink",
+         {ground, quad(half, Rect(0, 0, 64, 64)), quad(opaque, Rect(0, 0, 64, 20))},
+         (44.0 + 14 + 20) / 64},
+    };
+    for (const Case& c : cases) {
+        gl->setSkipHidden(false);
+        const Picture all = drawSteps(gl, c.steps);
+        gl->setSkipHidden(true);
+        const double before = gl->getCoverDrawn();
+        const Picture seen = drawSteps(gl, c.steps);
+        EXPECT_NEAR(gl->getCoverDrawn() - before, c.drawn, 0.02) << c.what;
+        EXPECT_TRUE(all.px == seen.px) << c.what << ": the pictures differ";
+    }
+}
+
 // A window redraws only what changed: the kept frame plus the changed area gives the picture a
 // whole redraw gives, to the byte; an unchanged frame is not drawn at all.
 TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
@@ -528,6 +597,14 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
                     quad(opaque, Rect(5, 5, 50, 50)), clipStep(Step::End)});
     std::vector<Step> clipMoved = clipped;
     clipMoved[3].box.origin = Rect(7, 5, 50, 50).origin;
+    // A picture drawn in pieces, where it has ink and around an opaque one, inside the changed area.
+    Texture2D* inked = gltest::makeTexture(
+        64, 64, [](int x, int y) { return y >= 24 ? Color4B(90, 30 + x, 200, 150) : Color4B(0, 0, 0, 0); });
+    inked->setPath("ink.png");
+    const std::vector<Step> layered = {quad(inked, Rect(0, 0, 64, 64)), quad(opaque, Rect(20, 10, 24, 24)),
+                                       quad(glass, Rect(40, 30, 10, 10))};
+    std::vector<Step> layeredMoved = layered;
+    layeredMoved[2].box.origin = Rect(30, 26, 10, 10).origin;
     struct Case {
         const char* what;
         const std::vector<Step>& before;
@@ -540,6 +617,7 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
         {"a quad added", base, added, 0, 1},
         {"a quad removed", added, base, 0, 1},
         {"clipped content moved: a whole redraw", clipped, clipMoved, 0, 0},
+        {"a quad moved over a picture drawn in pieces", layered, layeredMoved, 0, 1},
     };
     for (const Case& c : cases) {
         gl->setIncremental(false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "base/Log.h"
 #include "render/Texture2D.h"
@@ -86,7 +87,8 @@ GlRenderer::~GlRenderer() {
     GLuint buffers[] = {_vbo, _ibo};
     glDeleteBuffers(2, buffers);
     glDeleteTextures(1, &_white);
-    if (_frameFbo) glDeleteFramebuffers(1, &_frameFbo);
+    GLuint fbos[] = {_frameFbo, _frameStencilFbo};
+    glDeleteFramebuffers(2, fbos);
     GLuint rbs[] = {_frameColor, _frameDepthStencil};
     glDeleteRenderbuffers(2, rbs);
 }
@@ -308,10 +310,11 @@ void GlRenderer::warmUp() {
     bindSurface(s);
     applyClipState(s);
 
-    auto quad = [&](unsigned texture, const BlendFunc& b) {
+    auto quad = [&](unsigned texture, const BlendFunc& b, bool opaque = false) {
         flush();
         _batchTexture = texture;
         _batchBlend = b;
+        _batchOpaque = opaque;
         const Vertex v[4] = {{0, 0, 0, 1, 255, 255, 255, 255},
                              {4, 0, 1, 1, 255, 255, 255, 255},
                              {0, 4, 0, 0, 255, 255, 255, 255},
@@ -328,6 +331,8 @@ void GlRenderer::warmUp() {
         quad(_white, b);
         quad(mipmapped, b);
     }
+    quad(_white, BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    quad(mipmapped, BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
     for (bool inverted : {false, true}) {
         for (float threshold : {1.0f, 0.1f}) {
             beginClipMask(inverted, threshold);
@@ -346,6 +351,7 @@ void GlRenderer::warmUp() {
     GLuint textures[] = {color, mipmapped};
     glDeleteTextures(2, textures);
     _batchTexture = 0;
+    _batchOpaque = false;
 }
 
 GlRenderer::Surface* GlRenderer::current() {
@@ -387,17 +393,23 @@ void GlRenderer::applyClipState(const Surface& s) {
 bool GlRenderer::ensureFrameBuffer(int width, int height) {
     if (_frameFbo && width == _frameFboWidth && height == _frameFboHeight) return true;
     if (_frameFbo) {
-        glDeleteFramebuffers(1, &_frameFbo);
-        glDeleteRenderbuffers(1, &_frameColor);
-        glDeleteRenderbuffers(1, &_frameDepthStencil);
-        _frameFbo = _frameColor = _frameDepthStencil = 0;
+        GLuint fbos[] = {_frameFbo, _frameStencilFbo};
+        glDeleteFramebuffers(2, fbos);
+        GLuint rbs[] = {_frameColor, _frameDepthStencil};
+        glDeleteRenderbuffers(2, rbs);
+        _frameFbo = _frameStencilFbo = _frameColor = _frameDepthStencil = 0;
     }
-    makeDepthStencilTarget(_frameFbo, _frameDepthStencil, width, height);
+    makeDepthStencilTarget(_frameStencilFbo, _frameDepthStencil, width, height);
     glGenRenderbuffers(1, &_frameColor);
     glBindRenderbuffer(GL_RENDERBUFFER, _frameColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _frameColor);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(1, &_frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _frameColor);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
         log("GlRenderer: cannot make a %dx%d frame buffer; nothing is drawn", width, height);
         return false;
     }
@@ -598,11 +610,13 @@ bool paintsOver(const DrawQuad& q, const Color4F& c, const BlendFunc& b) {
 
 }  // namespace
 
-void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden) const {
+void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden,
+                            std::vector<Rect>& covers, std::vector<int>& coversAbove) const {
     using Kind = FrameCommand::Kind;
     hidden.assign(commands.size(), 0);
+    coversAbove.assign(commands.size(), 0);
     const Rect surface(0, 0, _frame.design.width, _frame.design.height);
-    std::vector<Rect> covers;
+    covers.clear();
     // Walking back, the open clips: true while inside a clip's mask part.
     std::vector<bool> clips;
     for (size_t i = commands.size(); i-- > 0;) {
@@ -633,6 +647,7 @@ void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vect
             hidden[i] = 1;  // off the frame
             continue;
         }
+        coversAbove[i] = static_cast<int>(covers.size());
         const BlendFunc b = checkedBlend(q.blend);
         const Color4F c = quadColor(q, q.texture && q.texture->hasPremultipliedAlpha());
         int budget = 256;
@@ -640,7 +655,13 @@ void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vect
             hidden[i] = 1;
             continue;
         }
-        if (clips.empty() && paintsOver(q, c, b)) covers.push_back(box);
+        // A picture GL cannot hold is not drawn, so it hides nothing.
+        const bool drawable = !q.texture || (q.texture->getPixelsWide() <= _maxTextureSize &&
+                                             q.texture->getPixelsHigh() <= _maxTextureSize);
+        if (clips.empty() && drawable && paintsOver(q, c, b)) {
+            covers.push_back(box);
+            hidden[i] = 2;
+        }
     }
 }
 
@@ -678,6 +699,11 @@ void GlRenderer::replayFrame(bool frameEnds) {
     bindSurface(_frame);
     applyClipState(_frame);
 
+    std::vector<char> hidden;
+    std::vector<Rect> covers;
+    std::vector<int> coversAbove;
+    markHidden(commands, hidden, covers, coversAbove);
+
     bool partial = false;
     Rect area;
     if (_clearPending) {
@@ -703,6 +729,8 @@ void GlRenderer::replayFrame(bool frameEnds) {
             const int y1 = std::min(_frame.height, static_cast<int>(std::ceil(area.getMaxY() * sy)));
             glEnable(GL_SCISSOR_TEST);
             glScissor(x0, y0, x1 - x0, y1 - y0);
+            _frameScissored = true;
+            _frameScissor = {x0, y0, x1 - x0, y1 - y0};
             // Draws wholly outside the scissor leave the kept pixels as they are.
             area = Rect(x0 / sx, y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy);
         }
@@ -712,19 +740,36 @@ void GlRenderer::replayFrame(bool frameEnds) {
         _lastValid = false;
     }
 
-    std::vector<char> hidden;
-    markHidden(commands, hidden);
+    // The pixels wholly inside each cover: those its rasterising is sure to reach.
+    std::vector<ScissorBox> coverPixels;
+    coverPixels.reserve(covers.size());
+    const float fsx = _frame.width / _frame.design.width, fsy = _frame.height / _frame.design.height;
+    for (const Rect& r : covers) {
+        const int x0 = static_cast<int>(std::ceil(r.getMinX() * fsx)),
+                  y0 = static_cast<int>(std::ceil(r.getMinY() * fsy));
+        const int x1 = static_cast<int>(std::floor(r.getMaxX() * fsx)),
+                  y1 = static_cast<int>(std::floor(r.getMaxY() * fsy));
+        coverPixels.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    }
+    std::vector<ScissorBox> pieces;
     for (size_t i = 0; i < commands.size(); ++i) {
         const FrameCommand& c = commands[i];
         switch (c.kind) {
             case Kind::Quad: {
                 const double share = coverOf(c.quad);
                 _coverAll += share;
-                if (hidden[i]) {
+                if (hidden[i] == 1) {
                     ++_skippedQuads;
                 } else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area)) {
-                    _coverDrawn += share;
-                    emitQuad(c.quad);
+                    const float kept = quadPieces(c.quad, coverPixels, coversAbove[i], pieces);
+                    if (kept <= 0) {
+                        ++_skippedQuads;
+                    } else if (pieces.empty()) {
+                        emitQuad(c.quad, hidden[i] == 2);
+                    } else {
+                        for (const ScissorBox& piece : pieces) emitQuad(c.quad, hidden[i] == 2, &piece);
+                    }
+                    _coverDrawn += share * kept;
                 }
                 break;
             }
@@ -741,6 +786,7 @@ void GlRenderer::replayFrame(bool frameEnds) {
     }
     flush();
     if (partial) glDisable(GL_SCISSOR_TEST);
+    _frameScissored = false;
     _presentPending = true;
     if (frameEnds && _lastValid) {
         _lastCommands.swap(commands);
@@ -753,18 +799,149 @@ void GlRenderer::replayFrame(bool frameEnds) {
     }
 }
 
-void GlRenderer::emitQuad(const DrawQuad& q) {
+namespace {
+
+using Box = GlRenderer::ScissorBox;
+
+long areaOf(const Box& b) {
+    return static_cast<long>(b.w) * b.h;
+}
+
+Box meet(const Box& a, const Box& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// `pieces` less `cut`, still disjoint; false when that would take more than `most` pieces.
+bool cutAway(std::vector<Box>& pieces, const Box& cut, size_t most) {
+    if (areaOf(cut) == 0) return true;
+    std::vector<Box> out;
+    for (const Box& p : pieces) {
+        const Box m = meet(p, cut);
+        if (areaOf(m) == 0) {
+            out.push_back(p);
+            continue;
+        }
+        if (m.y > p.y) out.push_back({p.x, p.y, p.w, m.y - p.y});
+        if (m.y + m.h < p.y + p.h) out.push_back({p.x, m.y + m.h, p.w, p.y + p.h - m.y - m.h});
+        if (m.x > p.x) out.push_back({p.x, m.y, m.x - p.x, m.h});
+        if (m.x + m.w < p.x + p.w) out.push_back({m.x + m.w, m.y, p.x + p.w - m.x - m.w, m.h});
+    }
+    if (out.size() > most) return false;
+    pieces.swap(out);
+    return true;
+}
+
+}  // namespace
+
+// A draw of its own costs about as much as shading this share of a frame (llvmpipe, 640x960).
+constexpr long kFramePixelsPerDraw = 75;
+constexpr size_t kMostPieces = 8;
+
+float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& covers, int coverCount,
+                             std::vector<ScissorBox>& pieces) const {
+    pieces.clear();
+    const Surface& s = _frame;
+    // A clip's mask writes the stencil wherever it is drawn, ink or not, seen or not.
+    if (!s.clips.empty() && s.clips.back().writing) return 1;
+    const float w = q.size.width, h = q.size.height;
+    const float sx = s.width / s.design.width, sy = s.height / s.design.height;
+    auto pixels = [](float a, float b, float k, int limit, int& from, int& to) {
+        from = std::max(0, static_cast<int>(std::floor(std::min(a, b) * k)));
+        to = std::min(limit, static_cast<int>(std::ceil(std::max(a, b) * k)));
+    };
+    const Rect qb = q.transform.apply(Rect(0, 0, w, h));
+    int x0, x1, y0, y1;
+    pixels(qb.getMinX(), qb.getMaxX(), sx, s.width, x0, x1);
+    pixels(qb.getMinY(), qb.getMaxY(), sy, s.height, y0, y1);
+    Box whole{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (_frameScissored) whole = meet(whole, _frameScissor);
+    if (areaOf(whole) == 0) return 1;  // left to the rasteriser as before
+    Box start = whole;
+    switch (inkOf(q, start)) {
+        case Ink::None:
+            return 0;
+        case Ink::Box:
+            // Texel-exact ink through the quad's transform, grown by a pixel against rounding.
+            start = meet(whole, {start.x - 1, start.y - 1, start.w + 2, start.h + 2});
+            break;
+        case Ink::Whole:
+            break;
+    }
+    pieces.push_back(start);
+    for (int i = 0; i < coverCount && !pieces.empty(); ++i)
+        if (!cutAway(pieces, covers[static_cast<size_t>(i)], kMostPieces)) {
+            pieces.assign(1, start);
+            break;
+        }
+    long kept = 0;
+    for (const Box& p : pieces) kept += areaOf(p);
+    if (kept == 0) {
+        pieces.clear();
+        return 0;
+    }
+    const long all = areaOf(whole);
+    const long perDraw = static_cast<long>(s.width) * s.height / kFramePixelsPerDraw;
+    if (all - kept < perDraw * static_cast<long>(pieces.size())) {
+        pieces.clear();  // not worth draws of their own
+        return 1;
+    }
+    return static_cast<float>(kept) / static_cast<float>(all);
+}
+
+GlRenderer::Ink GlRenderer::inkOf(const DrawQuad& q, ScissorBox& box) const {
+    const Texture2D* t = q.texture;
+    // Pictures only: a canvas changes every frame, and finding its ink would cost more than it saves.
+    if (!t || t->getPath().empty() || t->hasMipmaps()) return Ink::Whole;
+    const AffineTransform& m = q.transform;
+    if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) return Ink::Whole;
+    const Texture2D::TexParams& p = t->getTexParameters();
+    if (wrapMode(p.wrapS) != GL_CLAMP_TO_EDGE || wrapMode(p.wrapT) != GL_CLAMP_TO_EDGE) return Ink::Whole;
+    // Blends under which a texel of no ink leaves the pixel as it was.
+    const BlendFunc b = quadBlend(q);
+    if (b.dst != blend::ONE && b.dst != blend::ONE_MINUS_SRC_ALPHA) return Ink::Whole;
+    if (b.src != blend::SRC_ALPHA && b.src != blend::ONE) return Ink::Whole;
+    const Texture2D::TexelBox ink = t->inkBox(b.src == blend::SRC_ALPHA);
+    if (ink.empty()) return Ink::None;
+    // Grown by two texels for filtering; an inked edge texel is repeated beyond the edge by clamping.
+    const Rect& r = q.texRect;
+    if (!(r.size.width > 0 && r.size.height > 0)) return Ink::Whole;
+    const float tx0 = ink.x0 <= 2 ? r.getMinX() : std::max(r.getMinX(), ink.x0 - 2.0f);
+    const float ty0 = ink.y0 <= 2 ? r.getMinY() : std::max(r.getMinY(), ink.y0 - 2.0f);
+    const float tx1 = ink.x1 + 2 >= t->getPixelsWide() ? r.getMaxX() : std::min(r.getMaxX(), ink.x1 + 2.0f);
+    const float ty1 = ink.y1 + 2 >= t->getPixelsHigh() ? r.getMaxY() : std::min(r.getMaxY(), ink.y1 + 2.0f);
+    if (!(tx1 > tx0 && ty1 > ty0)) return Ink::None;
+    // Texels to the quad's own space: its first vertex shows the texture rectangle's bottom left.
+    const float w = q.size.width, h = q.size.height;
+    float nx0 = (tx0 - r.getMinX()) / r.size.width * w, nx1 = (tx1 - r.getMinX()) / r.size.width * w;
+    float ny0 = (r.getMaxY() - ty1) / r.size.height * h, ny1 = (r.getMaxY() - ty0) / r.size.height * h;
+    if (q.flipX) std::tie(nx0, nx1) = std::make_pair(w - nx1, w - nx0);
+    if (q.flipY) std::tie(ny0, ny1) = std::make_pair(h - ny1, h - ny0);
+    const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
+    const float ax = (m.a * nx0 + m.tx) * sx, bx = (m.a * nx1 + m.tx) * sx;
+    const float ay = (m.d * ny0 + m.ty) * sy, by = (m.d * ny1 + m.ty) * sy;
+    const int x0 = static_cast<int>(std::floor(std::min(ax, bx))),
+              x1 = static_cast<int>(std::ceil(std::max(ax, bx)));
+    const int y0 = static_cast<int>(std::floor(std::min(ay, by))),
+              y1 = static_cast<int>(std::ceil(std::max(ay, by)));
+    box = {x0, y0, x1 - x0, y1 - y0};
+    return Ink::Box;
+}
+
+bool GlRenderer::emitQuad(const DrawQuad& q, bool opaque, const ScissorBox* scissor) {
     const float w = q.size.width, h = q.size.height;
     Surface* s = current();
-    if (!s || !(w > 0 && h > 0)) return;
-    if (!s->clips.empty() && s->clips.back().writing && s->clips.back().bit < 0) return;
+    if (!s || !(w > 0 && h > 0)) return false;
+    if (!s->clips.empty() && s->clips.back().writing && s->clips.back().bit < 0) return false;
+    const bool scissored = scissor != nullptr;
 
     unsigned texture = _white;
     float u0 = 0, u1 = 1, vTop = 0, vBottom = 1;
     bool premultiplied = false;
     if (q.texture) {
         TextureEntry* e = prepareTexture(q.texture);
-        if (!e) return;
+        if (!e) return false;
         texture = e->id;
         premultiplied = q.texture->hasPremultipliedAlpha();
         const Rect& r = q.texRect;
@@ -778,10 +955,15 @@ void GlRenderer::emitQuad(const DrawQuad& q) {
     if (q.flipY) std::swap(vTop, vBottom);
 
     const BlendFunc b = quadBlend(q);
-    if (texture != _batchTexture || b != _batchBlend || _vertices.size() + 4 > kMaxQuads * 4) {
+    if (texture != _batchTexture || b != _batchBlend || opaque != _batchOpaque ||
+        scissored != _batchScissored || (scissored && !(*scissor == _batchScissor)) ||
+        _vertices.size() + 4 > kMaxQuads * 4) {
         flush();
         _batchTexture = texture;
         _batchBlend = b;
+        _batchOpaque = opaque;
+        _batchScissored = scissored;
+        if (scissored) _batchScissor = *scissor;
     }
     const Color4F c = quadColor(q, premultiplied);
     const uint8_t cr = toByte(c.r), cg = toByte(c.g), cb = toByte(c.b), ca = toByte(c.a);
@@ -792,6 +974,7 @@ void GlRenderer::emitQuad(const DrawQuad& q) {
     _vertices.push_back({p1.x, p1.y, u1, vBottom, cr, cg, cb, ca});
     _vertices.push_back({p2.x, p2.y, u0, vTop, cr, cg, cb, ca});
     _vertices.push_back({p3.x, p3.y, u1, vTop, cr, cg, cb, ca});
+    return true;
 }
 
 void GlRenderer::flush() {
@@ -814,7 +997,21 @@ void GlRenderer::flush() {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
                  _vertices.data(), GL_STREAM_DRAW);
+    // Blending a pixel of alpha 1 gives the pixel itself, so an opaque draw leaves blending off:
+    // the rasteriser can then drop the work under it.
+    if (_batchOpaque) glDisable(GL_BLEND);
+    if (_batchScissored) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(_batchScissor.x, _batchScissor.y, _batchScissor.w, _batchScissor.h);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    if (_batchOpaque) glEnable(GL_BLEND);
+    if (_batchScissored) {
+        if (_frameScissored)
+            glScissor(_frameScissor.x, _frameScissor.y, _frameScissor.w, _frameScissor.h);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    }
     _vertices.clear();
 }
 
@@ -1057,6 +1254,11 @@ void GlRenderer::emitClipMask(bool inverted, float alphaThreshold) {
         logged = true;
     }
     s->clips.push_back(level);
+    if (s == &_frame && s->fbo == _frameFbo) {
+        // The first clip of the frame: on to the buffer with a stencil, the same colour.
+        s->fbo = _frameStencilFbo;
+        bindSurface(*s);
+    }
     if (level.bit >= 0) {
         glStencilMask(1u << level.bit);
         glClearStencil(inverted ? 0xFF : 0);

@@ -75,6 +75,12 @@ public:
     void beginClipContent() override;
     void endClip() override;
 
+    // A rectangle of a surface's pixels, GL's way up (a scissor).
+    struct ScissorBox {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const ScissorBox& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    };
+
 private:
     struct Vertex {
         float x, y, u, v;
@@ -137,9 +143,21 @@ private:
     void record(FrameCommand c);
     int diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const;
     void clearFrame(const Color4B& color);
-    void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden) const;
+    // Marks the quads that change no pixel (1) and those that hide what lies under them (2); the
+    // covers are the boxes of the latter, and a quad's count of them those drawn after it.
+    void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden,
+                    std::vector<Rect>& covers, std::vector<int>& coversAbove) const;
     double coverOf(const DrawQuad& quad) const;
-    void emitQuad(const DrawQuad& quad);
+    enum class Ink { Whole, Box, None };
+    // Where in the frame's pixels a picture has ink: `Box` (set), nowhere, or not known.
+    Ink inkOf(const DrawQuad& quad, ScissorBox& box) const;
+    // The frame's pixels a quad of the kept frame is drawn in, as disjoint pieces each drawn on
+    // its own: its box less the pixels the first `coverCount` covers hide, and for a picture only
+    // where it has ink. Gives the share of its pixels kept; no pieces: the whole quad.
+    float quadPieces(const DrawQuad& quad, const std::vector<ScissorBox>& covers, int coverCount,
+                     std::vector<ScissorBox>& pieces) const;
+    // Draws a quad; `opaque`: nothing under it shows; `scissor`: only there. False: not drawn.
+    bool emitQuad(const DrawQuad& quad, bool opaque = false, const ScissorBox* scissor = nullptr);
     void emitClipMask(bool inverted, float alphaThreshold);
     void emitClipContent();
     void emitClipEnd();
@@ -181,7 +199,10 @@ private:
     std::string _device;
     int _maxTextureSize = 0;
     unsigned _vbo = 0, _ibo = 0, _white = 0;
-    unsigned _frameFbo = 0, _frameColor = 0, _frameDepthStencil = 0;
+    // The frame's colour, drawn through a buffer without stencil until the frame first clips: a
+    // buffer with one costs every draw, and keeps the rasteriser from dropping work under opaque
+    // draws.
+    unsigned _frameFbo = 0, _frameStencilFbo = 0, _frameColor = 0, _frameDepthStencil = 0;
     int _frameFboWidth = 0, _frameFboHeight = 0;
     bool _hasFrame = false;
     Surface _frame;
@@ -190,6 +211,11 @@ private:
     std::vector<Vertex> _vertices;
     unsigned _batchTexture = 0;
     BlendFunc _batchBlend;
+    bool _batchOpaque = false;  // drawn without blending: nothing under it shows
+    bool _batchScissored = false;
+    ScissorBox _batchScissor;
+    bool _frameScissored = false;  // a frame drawn only where it changed
+    ScissorBox _frameScissor;
 };
 
 }  // namespace eng
