@@ -605,11 +605,22 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
                                        quad(glass, Rect(40, 30, 10, 10))};
     std::vector<Step> layeredMoved = layered;
     layeredMoved[2].box.origin = Rect(30, 26, 10, 10).origin;
+    // Quads apart on a ground, one off the frame: some of them change, or the ground does.
+    const Color4B tint(255, 120, 120, 255);
+    const std::vector<Step> apart = {quad(opaque, Rect(0, 0, 64, 64)), quad(glass, Rect(0, 0, 16, 16)),
+                                     quad(glass, Rect(24, 24, 16, 16)), quad(glass, Rect(48, 0, 16, 16)),
+                                     quad(glass, Rect(70, 40, 10, 10))};
+    std::vector<Step> outerTinted = apart, tintedAndOffMoved = apart, groundTinted = apart;
+    outerTinted[1].color = outerTinted[3].color = tint;
+    tintedAndOffMoved[1].color = tint;
+    tintedAndOffMoved[4].box.origin.x = 90;
+    groundTinted[0].color = Color4B(200, 255, 200, 255);
     struct Case {
         const char* what;
         const std::vector<Step>& before;
         const std::vector<Step>& after;
         int unchanged, partial;
+        double drawn = -1;  // frames of pixels of the quads drawn, when checked
     };
     const Case cases[] = {
         {"the same frame again", base, base, 1, 0},
@@ -618,6 +629,9 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
         {"a quad removed", added, base, 0, 1},
         {"clipped content moved: a whole redraw", clipped, clipMoved, 0, 0},
         {"a quad moved over a picture drawn in pieces", layered, layeredMoved, 0, 1},
+        {"two changed around one that did not: the unchanged one stays", apart, outerTinted, 0, 1, 1.125},
+        {"one changed, one moved off the frame: the first alone", apart, tintedAndOffMoved, 0, 1, 1.0625},
+        {"most of the frame changed: a whole redraw", apart, groundTinted, 0, 0},
     };
     for (const Case& c : cases) {
         gl->setIncremental(false);
@@ -625,7 +639,11 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
         gl->setIncremental(true);
         drawSteps(gl, c.before);
         const uint64_t unchanged = gl->getUnchangedFrameCount(), partial = gl->getPartialFrameCount();
+        const double drawn = gl->getCoverDrawn();
         const Picture kept = drawSteps(gl, c.after);
+        if (c.drawn >= 0) {
+            EXPECT_NEAR(gl->getCoverDrawn() - drawn, c.drawn, 1e-3) << c.what;
+        }
         EXPECT_EQ(static_cast<int>(gl->getUnchangedFrameCount() - unchanged), c.unchanged) << c.what;
         EXPECT_EQ(static_cast<int>(gl->getPartialFrameCount() - partial), c.partial) << c.what;
         EXPECT_TRUE(whole.px == kept.px) << c.what << ": the pictures differ";

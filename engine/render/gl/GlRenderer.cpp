@@ -521,7 +521,7 @@ bool GlRenderer::FrameCommand::sameAs(const FrameCommand& o) const {
 }
 
 // 0: the same draws as the last frame; 1: they differ inside `area`; 2: a whole redraw is needed
-// (a clip changed, or the changed draws sit inside a clip).
+// (a clip changed, the changed draws sit inside a clip, or they span most of the frame).
 int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const {
     const std::vector<FrameCommand>& last = _lastCommands;
     size_t head = 0;
@@ -531,28 +531,56 @@ int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& ar
     while (tail < now.size() - head && tail < last.size() - head &&
            now[now.size() - 1 - tail].sameAs(last[last.size() - 1 - tail]))
         ++tail;
+    // Between the common head and tail, the draws both frames keep in the same order (their
+    // longest common run) change no pixel: every pixel outside the boxes of the others is made by
+    // the same draws in the same order. Past a size the table would cost, all of them count.
+    const size_t n = now.size() - head - tail, m = last.size() - head - tail;
+    std::vector<char> keptNow(n, 0), keptLast(m, 0);
+    if (n > 0 && m > 0 && n * m <= 40000) {
+        std::vector<uint16_t> run((n + 1) * (m + 1), 0);  // run[i][j]: of now[i..] and last[j..]
+        auto at = [&](size_t i, size_t j) -> uint16_t& { return run[i * (m + 1) + j]; };
+        for (size_t i = n; i-- > 0;)
+            for (size_t j = m; j-- > 0;)
+                at(i, j) = now[head + i].sameAs(last[head + j]) ? static_cast<uint16_t>(at(i + 1, j + 1) + 1)
+                                                                : std::max(at(i + 1, j), at(i, j + 1));
+        for (size_t i = 0, j = 0; i < n && j < m;) {
+            if (now[head + i].sameAs(last[head + j]) && at(i, j) == at(i + 1, j + 1) + 1) {
+                keptNow[i++] = keptLast[j++] = 1;
+            } else if (at(i + 1, j) >= at(i, j + 1)) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+    }
+    const Rect frame(0, 0, _frame.design.width, _frame.design.height);
     bool any = false;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    auto add = [&](const std::vector<FrameCommand>& list, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const FrameCommand& c = list[i];
+    auto add = [&](const std::vector<FrameCommand>& list, const std::vector<char>& kept) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i]) continue;
+            const FrameCommand& c = list[head + i];
             if (c.kind != FrameCommand::Kind::Quad || c.clipDepth > 0) return false;
             const Rect& b = c.box;
+            const float bx0 = std::max(b.getMinX(), 0.0f), by0 = std::max(b.getMinY(), 0.0f);
+            const float bx1 = std::min(b.getMaxX(), frame.getMaxX()),
+                        by1 = std::min(b.getMaxY(), frame.getMaxY());
+            if (!(bx1 > bx0 && by1 > by0)) continue;  // off the frame
             if (!any) {
-                x0 = b.getMinX(), y0 = b.getMinY(), x1 = b.getMaxX(), y1 = b.getMaxY();
+                x0 = bx0, y0 = by0, x1 = bx1, y1 = by1;
                 any = true;
             } else {
-                x0 = std::min(x0, b.getMinX()), y0 = std::min(y0, b.getMinY());
-                x1 = std::max(x1, b.getMaxX()), y1 = std::max(y1, b.getMaxY());
+                x0 = std::min(x0, bx0), y0 = std::min(y0, by0);
+                x1 = std::max(x1, bx1), y1 = std::max(y1, by1);
             }
         }
         return true;
     };
-    if (!add(now, head, now.size() - tail) || !add(last, head, last.size() - tail)) return 2;
-    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
-    x1 = std::min(x1, _frame.design.width), y1 = std::min(y1, _frame.design.height);
-    if (!(x1 > x0 && y1 > y0)) return 0;  // what changed lies off the frame
+    if (!add(now, keptNow) || !add(last, keptLast)) return 2;
+    if (!any) return 0;  // what changed lies off the frame
     area = Rect(x0, y0, x1 - x0, y1 - y0);
+    // A scissored redraw of nearly the whole frame costs more than a whole one.
+    if ((x1 - x0) * (y1 - y0) > 0.85f * frame.size.width * frame.size.height) return 2;
     return 1;
 }
 
