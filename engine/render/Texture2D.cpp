@@ -100,7 +100,7 @@ const PixelBuffer& Texture2D::pixelsToUpload() const {
 void Texture2D::dropPixels() {
     if (!canDropPixels()) return;
     isOpaque();  // worked out while the pixels are here
-    inkBox(true);
+    scanInk();
     PixelBuffer().swap(_pixels);
     _dropped = true;
 }
@@ -161,28 +161,58 @@ bool Texture2D::isOpaque() const {
 }
 
 Texture2D::TexelBox Texture2D::inkBox(bool byAlpha) const {
-    if (_deferredTargets > 0) settleDeferred();
-    if (_inkVersion != _version) {
-        if (_dropped) decodeAgain();
-        TexelBox a{_width, _height, 0, 0}, any = a;
-        const bool whole = _pixels.size() >= static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
-        for (int y = 0; whole && y < _height; ++y) {
-            const uint8_t* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width) * 4;
-            for (int x = 0; x < _width; ++x) {
-                const uint8_t* p = row + static_cast<size_t>(x) * 4;
-                if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
-                any = {std::min(any.x0, x), std::min(any.y0, y), std::max(any.x1, x + 1),
-                       std::max(any.y1, y + 1)};
-                if (p[3] != 0)
-                    a = {std::min(a.x0, x), std::min(a.y0, y), std::max(a.x1, x + 1), std::max(a.y1, y + 1)};
-            }
-        }
-        if (!whole) a = any = {0, 0, _width, _height};  // nothing to go by: every texel may count
-        _alphaInk = a;
-        _anyInk = any;
-        _inkVersion = _version;
-    }
+    scanInk();
     return byAlpha ? _alphaInk : _anyInk;
+}
+
+Texture2D::TexelBox Texture2D::solidBox() const {
+    scanInk();
+    return _solid;
+}
+
+void Texture2D::scanInk() const {
+    if (_deferredTargets > 0) settleDeferred();
+    if (_inkVersion == _version) return;
+    if (_dropped) decodeAgain();
+    _inkVersion = _version;
+    const bool whole = _pixels.size() >= static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
+    if (!whole) {  // nothing to go by: every texel may count, none is sure to hide
+        _alphaInk = _anyInk = {0, 0, _width, _height};
+        _solid = {};
+        return;
+    }
+    TexelBox a{_width, _height, 0, 0}, any = a, solid;
+    // The solid box: the largest rectangle over the columns of alpha 255 ending at each row.
+    std::vector<int> height(static_cast<size_t>(_width) + 1, 0);
+    std::vector<int> stack;
+    for (int y = 0; y < _height; ++y) {
+        const uint8_t* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width) * 4;
+        for (int x = 0; x < _width; ++x) {
+            const uint8_t* p = row + static_cast<size_t>(x) * 4;
+            height[static_cast<size_t>(x)] = p[3] == 255 ? height[static_cast<size_t>(x)] + 1 : 0;
+            if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+            any = {std::min(any.x0, x), std::min(any.y0, y), std::max(any.x1, x + 1),
+                   std::max(any.y1, y + 1)};
+            if (p[3] != 0)
+                a = {std::min(a.x0, x), std::min(a.y0, y), std::max(a.x1, x + 1), std::max(a.y1, y + 1)};
+        }
+        stack.clear();
+        for (int x = 0; x <= _width; ++x) {  // height[_width] stays 0 and empties the stack
+            while (!stack.empty() &&
+                   height[static_cast<size_t>(stack.back())] >= height[static_cast<size_t>(x)]) {
+                const int hgt = height[static_cast<size_t>(stack.back())];
+                stack.pop_back();
+                const int from = stack.empty() ? 0 : stack.back() + 1;
+                if (static_cast<long>(hgt) * (x - from) >
+                    static_cast<long>(solid.x1 - solid.x0) * (solid.y1 - solid.y0))
+                    solid = {from, y + 1 - hgt, x, y + 1};
+            }
+            stack.push_back(x);
+        }
+    }
+    _alphaInk = a;
+    _anyInk = any;
+    _solid = solid;
 }
 
 bool Texture2D::isPowerOfTwo() const {

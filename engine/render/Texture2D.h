@@ -50,6 +50,8 @@ public:
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
     TexelBox inkBox(bool byAlpha) const;
+    // The largest box of texels of alpha 255: what a picture with soft or cut edges surely hides.
+    TexelBox solidBox() const;
 
     struct TexParams {
         uint32_t minFilter = 0x2601;  // LINEAR
@@ -110,6 +112,7 @@ private:
     void settleDeferred() const;
     // Decodes the file again after its pixels went.
     void decodeAgain() const;
+    void scanInk() const;
 
     mutable PixelBuffer _pixels;
     mutable bool _dropped = false;
@@ -123,7 +126,7 @@ private:
     mutable uint64_t _opaqueVersion = 0;  // the version `_opaque` was worked out for
     mutable bool _opaque = false;
     mutable uint64_t _inkVersion = 0;
-    mutable TexelBox _alphaInk, _anyInk;
+    mutable TexelBox _alphaInk, _anyInk, _solid;
     std::string _path;
     void* _backendHandle = nullptr;
     uint64_t _serial = 0;

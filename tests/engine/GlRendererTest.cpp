@@ -534,6 +534,17 @@ TEST_F(GlRendererTest, QuadsAreDrawnOnlyWhereTheyCanChangeAPixel) {
     Texture2D* half = inked(64, 32);
     Texture2D* small = inked(8, 4);
     Texture2D* none = inked(8, 8);
+    // Solid inside [from, to) in both directions, see-through around it.
+    auto softEdged = [](int size, int from, int to) {
+        Texture2D* t = gltest::makeTexture(size, size, [=](int x, int y) {
+            const bool solid = x >= from && x < to && y >= from && y < to;
+            return Color4B(200 - x * 2, 60 + y * 3, 120, solid ? 255 : 90 + x + y);
+        });
+        t->setPath("soft.png");
+        return t;
+    };
+    Texture2D* soft = softEdged(64, 18, 46);      // the solid part less two texels: 24 square
+    Texture2D* smallSoft = softEdged(16, 4, 12);  // 4 texels square less the filter's: 16 points
     const Step ground = quad(back, Rect(0, 0, 64, 64));
     Step flipped = quad(half, Rect(4, 2, 50, 58));
     flipped.texRect = Rect(8, 20, 40, 40);
@@ -563,6 +574,12 @@ TEST_F(GlRendererTest, QuadsAreDrawnOnlyWhereTheyCanChangeAPixel) {
          {ground, wholeMask, quad(none, Rect(0, 0, 32, 64)), clipStep(Step::Content),
           quad(glass, Rect(0, 0, 64, 64)), clipStep(Step::End)},
          2.5},
+        {"under the solid part of a picture with soft edges",
+         {quad(glass, Rect(0, 0, 64, 64)), quad(soft, Rect(0, 0, 64, 64))},
+         (4096.0 - 24 * 24) / 4096 + 1.0},
+        {"under the solid part of one scaled up and filtered",
+         {quad(glass, Rect(0, 0, 64, 64)), quad(smallSoft, Rect(0, 0, 64, 64))},
+         (4096.0 - 16 * 16) / 4096 + 1.0},
         {"under opaque pictures and with ink",
          {ground, quad(half, Rect(0, 0, 64, 64)), quad(opaque, Rect(0, 0, 64, 20))},
          (44.0 + 14 + 20) / 64},

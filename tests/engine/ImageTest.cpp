@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,68 @@ TEST_F(ImageTest, PicturesDecodedOnFirstUseHaveTheirSizeAtOnceAndTheSamePixelsLa
     EXPECT_EQ(logLines.size(), before + 2);  // the decoder's line and the texture's
     EXPECT_EQ(cache->addImage("notapicture.png"), nullptr);
     cache->setDecodeOnFirstUse(false);
+}
+
+// The boxes a renderer trims a picture to and hides under it: its ink, by alpha or by any
+// channel, and its largest solid rectangle.
+TEST_F(ImageTest, InkAndSolidBoxesOfAPicture) {
+    using Box = Texture2D::TexelBox;
+    struct Case {
+        const char* what;
+        int w, h;
+        std::function<Color4B(int, int)> texel;
+        Box alpha, any, solid;
+    };
+    const Case cases[] = {
+        {"all solid",
+         4,
+         3,
+         [](int, int) { return Color4B(9, 9, 9, 255); },
+         {0, 0, 4, 3},
+         {0, 0, 4, 3},
+         {0, 0, 4, 3}},
+        {"a solid middle in a soft ring",
+         6,
+         6,
+         [](int x, int y) { return Color4B(50, 50, 50, x >= 1 && x < 5 && y >= 2 && y < 4 ? 255 : 100); },
+         {0, 0, 6, 6},
+         {0, 0, 6, 6},
+         {1, 2, 5, 4}},
+        {"an L: its larger arm",
+         5,
+         5,
+         [](int x, int y) { return x < 2 || y == 4 ? Color4B(1, 2, 3, 255) : Color4B(0, 0, 0, 0); },
+         {0, 0, 5, 5},
+         {0, 0, 5, 5},
+         {0, 0, 2, 5}},
+        {"colour under no alpha is ink only when added",
+         4,
+         4,
+         [](int x, int y) {
+             if (y == 0) return Color4B(200, 0, 0, 0);
+             return x == 2 && y == 2 ? Color4B(0, 0, 0, 50) : Color4B(0, 0, 0, 0);
+         },
+         {2, 2, 3, 3},
+         {0, 0, 4, 3},
+         {}},
+        {"nothing", 3, 3, [](int, int) { return Color4B(0, 0, 0, 0); }, {}, {}, {}},
+    };
+    auto same = [](const Box& a, const Box& b) {
+        return (a.empty() && b.empty()) || (a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1);
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const Color4B t = c.texel(x, y);
+                rgba.insert(rgba.end(), {t.r, t.g, t.b, t.a});
+            }
+        Texture2D t;
+        ASSERT_TRUE(t.initWithData(rgba.data(), c.w, c.h));
+        EXPECT_TRUE(same(t.inkBox(true), c.alpha)) << c.what << ": ink by alpha";
+        EXPECT_TRUE(same(t.inkBox(false), c.any)) << c.what << ": ink by any channel";
+        EXPECT_TRUE(same(t.solidBox(), c.solid)) << c.what << ": solid";
+    }
 }
 
 TEST_F(ImageTest, GetPixelIsBoundsChecked) {

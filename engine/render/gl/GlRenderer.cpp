@@ -617,6 +617,10 @@ bool coveredBy(const Rect& r, const std::vector<Rect>& covers, size_t from, int&
     return false;
 }
 
+// A draw of its own costs about as much as shading this share of a frame (llvmpipe, 640x960).
+constexpr long kFramePixelsPerDraw = 75;
+constexpr size_t kMostPieces = 32;
+
 // The quad leaves every pixel as it was: its source factor is zero for every texel.
 bool changesNothing(const Color4F& c, const BlendFunc& b) {
     const bool keepsDestination = b.dst == blend::ONE || b.dst == blend::ONE_MINUS_SRC_ALPHA;
@@ -627,13 +631,39 @@ bool changesNothing(const Color4F& c, const BlendFunc& b) {
     return false;
 }
 
-// Every pixel the quad covers becomes the quad's own colour, whatever was there.
-bool paintsOver(const DrawQuad& q, const Color4F& c, const BlendFunc& b) {
+// Every pixel the quad covers where its texels have alpha 255 becomes the quad's own colour,
+// whatever was there.
+bool replaces(const DrawQuad& q, const Color4F& c, const BlendFunc& b) {
     if (q.transform.b != 0 || q.transform.c != 0) return false;  // only upright rectangles
     if (c.a < 1) return false;
     if (b.src != blend::ONE && b.src != blend::SRC_ALPHA) return false;
-    if (b.dst != blend::ZERO && b.dst != blend::ONE_MINUS_SRC_ALPHA) return false;
-    return !q.texture || q.texture->isOpaque();
+    return b.dst == blend::ZERO || b.dst == blend::ONE_MINUS_SRC_ALPHA;
+}
+
+// Every pixel the quad covers becomes the quad's own colour, whatever was there.
+bool paintsOver(const DrawQuad& q, const Color4F& c, const BlendFunc& b) {
+    return replaces(q, c, b) && (!q.texture || q.texture->isOpaque());
+}
+
+// Where a rectangle of an upright quad's texels lands on the frame, in design units.
+Rect texelsOnFrame(const DrawQuad& q, float tx0, float ty0, float tx1, float ty1) {
+    // The quad's first vertex shows the texture rectangle's bottom left.
+    const Rect& r = q.texRect;
+    const float w = q.size.width, h = q.size.height;
+    float nx0 = (tx0 - r.getMinX()) / r.size.width * w, nx1 = (tx1 - r.getMinX()) / r.size.width * w;
+    float ny0 = (r.getMaxY() - ty1) / r.size.height * h, ny1 = (r.getMaxY() - ty0) / r.size.height * h;
+    if (q.flipX) std::tie(nx0, nx1) = std::make_pair(w - nx1, w - nx0);
+    if (q.flipY) std::tie(ny0, ny1) = std::make_pair(h - ny1, h - ny0);
+    const AffineTransform& m = q.transform;
+    const float ax = m.a * nx0 + m.tx, bx = m.a * nx1 + m.tx, ay = m.d * ny0 + m.ty, by = m.d * ny1 + m.ty;
+    return Rect(std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
+}
+
+// A picture whose ink and solid part are worth finding: from a file, sampled in its own texels.
+bool inkKnown(const Texture2D& t) {
+    if (t.getPath().empty() || t.hasMipmaps()) return false;
+    const Texture2D::TexParams& p = t.getTexParameters();
+    return wrapMode(p.wrapS) == GL_CLAMP_TO_EDGE && wrapMode(p.wrapT) == GL_CLAMP_TO_EDGE;
 }
 
 }  // namespace
@@ -686,9 +716,26 @@ void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vect
         // A picture GL cannot hold is not drawn, so it hides nothing.
         const bool drawable = !q.texture || (q.texture->getPixelsWide() <= _maxTextureSize &&
                                              q.texture->getPixelsHigh() <= _maxTextureSize);
-        if (clips.empty() && drawable && paintsOver(q, c, b)) {
+        if (!clips.empty() || !drawable) continue;
+        if (paintsOver(q, c, b)) {
             covers.push_back(box);
             hidden[i] = 2;
+        } else if (q.texture && replaces(q, c, b) && inkKnown(*q.texture)) {
+            // A picture with soft or cut edges hides what lies under its solid part, shrunk by
+            // two texels for filtering.
+            const Texture2D::TexelBox solid = q.texture->solidBox();
+            const Rect& r = q.texRect;
+            const float tx0 = std::max(r.getMinX(), solid.x0 + 2.0f),
+                        ty0 = std::max(r.getMinY(), solid.y0 + 2.0f);
+            const float tx1 = std::min(r.getMaxX(), solid.x1 - 2.0f),
+                        ty1 = std::min(r.getMaxY(), solid.y1 - 2.0f);
+            if (tx1 > tx0 && ty1 > ty0 && r.size.width > 0 && r.size.height > 0) {
+                const Rect part = texelsOnFrame(q, tx0, ty0, tx1, ty1);
+                // Too small to save a draw of what lies under it.
+                if (part.size.width * part.size.height * kFramePixelsPerDraw >=
+                    surface.size.width * surface.size.height)
+                    covers.push_back(part);
+            }
         }
     }
 }
@@ -792,10 +839,8 @@ void GlRenderer::replayFrame(bool frameEnds) {
                     const float kept = quadPieces(c.quad, coverPixels, coversAbove[i], pieces);
                     if (kept <= 0) {
                         ++_skippedQuads;
-                    } else if (pieces.empty()) {
-                        emitQuad(c.quad, hidden[i] == 2);
                     } else {
-                        for (const ScissorBox& piece : pieces) emitQuad(c.quad, hidden[i] == 2, &piece);
+                        emitQuad(c.quad, hidden[i] == 2, pieces.empty() ? nullptr : &pieces);
                     }
                     _coverDrawn += share * kept;
                 }
@@ -863,10 +908,6 @@ bool cutAway(std::vector<Box>& pieces, const Box& cut, size_t most) {
 
 }  // namespace
 
-// A draw of its own costs about as much as shading this share of a frame (llvmpipe, 640x960).
-constexpr long kFramePixelsPerDraw = 75;
-constexpr size_t kMostPieces = 8;
-
 float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& covers, int coverCount,
                              std::vector<ScissorBox>& pieces) const {
     pieces.clear();
@@ -921,11 +962,9 @@ float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& c
 GlRenderer::Ink GlRenderer::inkOf(const DrawQuad& q, ScissorBox& box) const {
     const Texture2D* t = q.texture;
     // Pictures only: a canvas changes every frame, and finding its ink would cost more than it saves.
-    if (!t || t->getPath().empty() || t->hasMipmaps()) return Ink::Whole;
+    if (!t || !inkKnown(*t)) return Ink::Whole;
     const AffineTransform& m = q.transform;
     if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) return Ink::Whole;
-    const Texture2D::TexParams& p = t->getTexParameters();
-    if (wrapMode(p.wrapS) != GL_CLAMP_TO_EDGE || wrapMode(p.wrapT) != GL_CLAMP_TO_EDGE) return Ink::Whole;
     // Blends under which a texel of no ink leaves the pixel as it was.
     const BlendFunc b = quadBlend(q);
     if (b.dst != blend::ONE && b.dst != blend::ONE_MINUS_SRC_ALPHA) return Ink::Whole;
@@ -940,29 +979,21 @@ GlRenderer::Ink GlRenderer::inkOf(const DrawQuad& q, ScissorBox& box) const {
     const float tx1 = ink.x1 + 2 >= t->getPixelsWide() ? r.getMaxX() : std::min(r.getMaxX(), ink.x1 + 2.0f);
     const float ty1 = ink.y1 + 2 >= t->getPixelsHigh() ? r.getMaxY() : std::min(r.getMaxY(), ink.y1 + 2.0f);
     if (!(tx1 > tx0 && ty1 > ty0)) return Ink::None;
-    // Texels to the quad's own space: its first vertex shows the texture rectangle's bottom left.
-    const float w = q.size.width, h = q.size.height;
-    float nx0 = (tx0 - r.getMinX()) / r.size.width * w, nx1 = (tx1 - r.getMinX()) / r.size.width * w;
-    float ny0 = (r.getMaxY() - ty1) / r.size.height * h, ny1 = (r.getMaxY() - ty0) / r.size.height * h;
-    if (q.flipX) std::tie(nx0, nx1) = std::make_pair(w - nx1, w - nx0);
-    if (q.flipY) std::tie(ny0, ny1) = std::make_pair(h - ny1, h - ny0);
+    const Rect on = texelsOnFrame(q, tx0, ty0, tx1, ty1);
     const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
-    const float ax = (m.a * nx0 + m.tx) * sx, bx = (m.a * nx1 + m.tx) * sx;
-    const float ay = (m.d * ny0 + m.ty) * sy, by = (m.d * ny1 + m.ty) * sy;
-    const int x0 = static_cast<int>(std::floor(std::min(ax, bx))),
-              x1 = static_cast<int>(std::ceil(std::max(ax, bx)));
-    const int y0 = static_cast<int>(std::floor(std::min(ay, by))),
-              y1 = static_cast<int>(std::ceil(std::max(ay, by)));
+    const int x0 = static_cast<int>(std::floor(on.getMinX() * sx)),
+              x1 = static_cast<int>(std::ceil(on.getMaxX() * sx));
+    const int y0 = static_cast<int>(std::floor(on.getMinY() * sy)),
+              y1 = static_cast<int>(std::ceil(on.getMaxY() * sy));
     box = {x0, y0, x1 - x0, y1 - y0};
     return Ink::Box;
 }
 
-bool GlRenderer::emitQuad(const DrawQuad& q, bool opaque, const ScissorBox* scissor) {
+bool GlRenderer::emitQuad(const DrawQuad& q, bool opaque, const std::vector<ScissorBox>* pieces) {
     const float w = q.size.width, h = q.size.height;
     Surface* s = current();
     if (!s || !(w > 0 && h > 0)) return false;
     if (!s->clips.empty() && s->clips.back().writing && s->clips.back().bit < 0) return false;
-    const bool scissored = scissor != nullptr;
 
     unsigned texture = _white;
     float u0 = 0, u1 = 1, vTop = 0, vBottom = 1;
@@ -983,15 +1014,14 @@ bool GlRenderer::emitQuad(const DrawQuad& q, bool opaque, const ScissorBox* scis
     if (q.flipY) std::swap(vTop, vBottom);
 
     const BlendFunc b = quadBlend(q);
-    if (texture != _batchTexture || b != _batchBlend || opaque != _batchOpaque ||
-        scissored != _batchScissored || (scissored && !(*scissor == _batchScissor)) ||
-        _vertices.size() + 4 > kMaxQuads * 4) {
+    // A quad drawn in pieces is a batch of its own: one upload, a draw a piece.
+    if (texture != _batchTexture || b != _batchBlend || opaque != _batchOpaque || pieces ||
+        !_batchPieces.empty() || _vertices.size() + 4 > kMaxQuads * 4) {
         flush();
         _batchTexture = texture;
         _batchBlend = b;
         _batchOpaque = opaque;
-        _batchScissored = scissored;
-        if (scissored) _batchScissor = *scissor;
+        if (pieces) _batchPieces = *pieces;
     }
     const Color4F c = quadColor(q, premultiplied);
     const uint8_t cr = toByte(c.r), cg = toByte(c.g), cb = toByte(c.b), ca = toByte(c.a);
@@ -1010,6 +1040,7 @@ void GlRenderer::flush() {
     Surface* s = current();
     if (!s) {
         _vertices.clear();
+        _batchPieces.clear();
         return;
     }
     const ClipLevel* writing = (!s->clips.empty() && s->clips.back().writing) ? &s->clips.back() : nullptr;
@@ -1028,18 +1059,22 @@ void GlRenderer::flush() {
     // Blending a pixel of alpha 1 gives the pixel itself, so an opaque draw leaves blending off:
     // the rasteriser can then drop the work under it.
     if (_batchOpaque) glDisable(GL_BLEND);
-    if (_batchScissored) {
+    const auto indices = static_cast<GLsizei>(_vertices.size() / 4 * 6);
+    if (_batchPieces.empty()) {
+        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+    } else {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(_batchScissor.x, _batchScissor.y, _batchScissor.w, _batchScissor.h);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-    if (_batchOpaque) glEnable(GL_BLEND);
-    if (_batchScissored) {
+        for (const ScissorBox& p : _batchPieces) {
+            glScissor(p.x, p.y, p.w, p.h);
+            glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+        }
         if (_frameScissored)
             glScissor(_frameScissor.x, _frameScissor.y, _frameScissor.w, _frameScissor.h);
         else
             glDisable(GL_SCISSOR_TEST);
+        _batchPieces.clear();
     }
+    if (_batchOpaque) glEnable(GL_BLEND);
     _vertices.clear();
 }
 

@@ -156,8 +156,8 @@ private:
     // where it has ink. Gives the share of its pixels kept; no pieces: the whole quad.
     float quadPieces(const DrawQuad& quad, const std::vector<ScissorBox>& covers, int coverCount,
                      std::vector<ScissorBox>& pieces) const;
-    // Draws a quad; `opaque`: nothing under it shows; `scissor`: only there. False: not drawn.
-    bool emitQuad(const DrawQuad& quad, bool opaque = false, const ScissorBox* scissor = nullptr);
+    // Draws a quad; `opaque`: nothing under it shows; `pieces`: only there. False: not drawn.
+    bool emitQuad(const DrawQuad& quad, bool opaque = false, const std::vector<ScissorBox>* pieces = nullptr);
     void emitClipMask(bool inverted, float alphaThreshold);
     void emitClipContent();
     void emitClipEnd();
@@ -211,10 +211,9 @@ private:
     std::vector<Vertex> _vertices;
     unsigned _batchTexture = 0;
     BlendFunc _batchBlend;
-    bool _batchOpaque = false;  // drawn without blending: nothing under it shows
-    bool _batchScissored = false;
-    ScissorBox _batchScissor;
-    bool _frameScissored = false;  // a frame drawn only where it changed
+    bool _batchOpaque = false;             // drawn without blending: nothing under it shows
+    std::vector<ScissorBox> _batchPieces;  // drawn only there, each on its own; none: no scissor
+    bool _frameScissored = false;          // a frame drawn only where it changed
     ScissorBox _frameScissor;
 };
 
