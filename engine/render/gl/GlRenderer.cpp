@@ -452,10 +452,7 @@ void GlRenderer::beginFrame(const Size& designSize, const Color4B& clear) {
 void GlRenderer::clearFrame(const Color4B& clear) {
     applyClipState(_frame);
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glStencilMask(0);
+    glClear(GL_COLOR_BUFFER_BIT);  // the stencil is cleared by the frame's first clip
 }
 
 void GlRenderer::endFrame() {
@@ -771,6 +768,12 @@ void GlRenderer::replayFrame(bool frameEnds) {
         _clearPending = false;
         return;
     }
+    // A frame that clips draws on the buffer with a stencil from its start: moving to it halfway
+    // has the rasteriser finish the first half on its own.
+    if (_frame.fbo == _frameFbo && std::any_of(commands.begin(), commands.end(), [](const FrameCommand& c) {
+            return c.kind == Kind::ClipMask;
+        }))
+        _frame.fbo = _frameStencilFbo;
     bindSurface(_frame);
     applyClipState(_frame);
 
@@ -1238,11 +1241,7 @@ bool GlRenderer::beginTarget(Texture2D* target) {
     s.target = target;
     _targets.push_back(s);
     bindSurface(s);
-    applyClipState(s);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glStencilMask(0);
+    applyClipState(s);  // its stencil is cleared by its first clip
     return true;
 }
 
@@ -1323,9 +1322,12 @@ void GlRenderer::emitClipMask(bool inverted, float alphaThreshold) {
         bindSurface(*s);
     }
     if (level.bit >= 0) {
-        glStencilMask(1u << level.bit);
+        // The first level owns the whole stencil: cleared at once, with the depth beside it, as
+        // one plain fill rather than a masked one.
+        const bool first = used == 0;
+        glStencilMask(first ? 0xFFu : 1u << level.bit);
         glClearStencil(inverted ? 0xFF : 0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        glClear(first ? GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
     }
     applyClipState(*s);
 }
