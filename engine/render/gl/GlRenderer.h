@@ -144,7 +144,8 @@ private:
     int diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const;
     void clearFrame(const Color4B& color);
     // Marks the quads that change no pixel (1) and those that hide what lies under them (2); the
-    // covers are the boxes of the latter, and a quad's count of them those drawn after it.
+    // covers are the boxes of the latter and the solid parts of pictures with soft edges, and a
+    // quad's count of them those drawn after it.
     void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden,
                     std::vector<Rect>& covers, std::vector<int>& coversAbove) const;
     double coverOf(const DrawQuad& quad) const;
