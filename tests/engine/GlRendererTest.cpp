@@ -622,11 +622,17 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
                                        quad(glass, Rect(40, 30, 10, 10))};
     std::vector<Step> layeredMoved = layered;
     layeredMoved[2].box.origin = Rect(30, 26, 10, 10).origin;
-    // Quads apart on a ground, one off the frame: some of them change, or the ground does.
+    // Quads apart on a ground, one off the frame, a see-through bar over two of them: some of
+    // them change, or the ground does.
     const Color4B tint(255, 120, 120, 255);
-    const std::vector<Step> apart = {quad(opaque, Rect(0, 0, 64, 64)), quad(glass, Rect(0, 0, 16, 16)),
+    const std::vector<Step> apart = {quad(opaque, Rect(0, 0, 64, 64)),  quad(glass, Rect(0, 0, 16, 16)),
                                      quad(glass, Rect(24, 24, 16, 16)), quad(glass, Rect(48, 0, 16, 16)),
-                                     quad(glass, Rect(70, 40, 10, 10))};
+                                     quad(glass, Rect(70, 40, 10, 10)), quad(glass, Rect(0, 4, 64, 8))};
+    // Two see-through bars crossing in an L: their boxes meet in a corner, far from one box.
+    const std::vector<Step> crossing = {quad(opaque, Rect(0, 0, 64, 64)), quad(glass, Rect(0, 0, 40, 10)),
+                                        quad(glass, Rect(30, 0, 10, 40))};
+    std::vector<Step> crossingTinted = crossing;
+    crossingTinted[1].color = crossingTinted[2].color = tint;
     std::vector<Step> outerTinted = apart, tintedAndOffMoved = apart, groundTinted = apart;
     outerTinted[1].color = outerTinted[3].color = tint;
     tintedAndOffMoved[1].color = tint;
@@ -637,7 +643,7 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
         const std::vector<Step>& before;
         const std::vector<Step>& after;
         int unchanged, partial;
-        double drawn = -1;  // frames of pixels of the quads drawn, when checked
+        double drawn = -1;  // frames of pixels drawn, when checked
     };
     const Case cases[] = {
         {"the same frame again", base, base, 1, 0},
@@ -646,9 +652,12 @@ TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
         {"a quad removed", added, base, 0, 1},
         {"clipped content moved: a whole redraw", clipped, clipMoved, 0, 0},
         {"a quad moved over a picture drawn in pieces", layered, layeredMoved, 0, 1},
-        {"two changed around one that did not: the unchanged one stays", apart, outerTinted, 0, 1, 1.125},
-        {"one changed, one moved off the frame: the first alone", apart, tintedAndOffMoved, 0, 1, 1.0625},
+        {"two changed around one that did not: their boxes alone", apart, outerTinted, 0, 1, 5 * 0.0625},
+        {"one changed, one moved off the frame: the first alone", apart, tintedAndOffMoved, 0, 1,
+         2.5 * 0.0625},
         {"most of the frame changed: a whole redraw", apart, groundTinted, 0, 0},
+        {"two changed whose boxes meet: drawn once where they do", crossing, crossingTinted, 0, 1,
+         (700.0 + 400 + 400) / 4096},
     };
     for (const Case& c : cases) {
         gl->setIncremental(false);

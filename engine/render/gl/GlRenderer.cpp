@@ -517,9 +517,9 @@ bool GlRenderer::FrameCommand::sameAs(const FrameCommand& o) const {
            a.blend == b.blend && a.flipX == b.flipX && a.flipY == b.flipY;
 }
 
-// 0: the same draws as the last frame; 1: they differ inside `area`; 2: a whole redraw is needed
-// (a clip changed, the changed draws sit inside a clip, or they span most of the frame).
-int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const {
+// 0: the same draws as the last frame; 1: they differ inside `boxes` (on the frame); 2: a whole
+// redraw is needed (a clip changed, or the changed draws sit inside a clip).
+int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, std::vector<Rect>& boxes) const {
     const std::vector<FrameCommand>& last = _lastCommands;
     size_t head = 0;
     while (head < now.size() && head < last.size() && now[head].sameAs(last[head])) ++head;
@@ -551,8 +551,7 @@ int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& ar
         }
     }
     const Rect frame(0, 0, _frame.design.width, _frame.design.height);
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    boxes.clear();
     auto add = [&](const std::vector<FrameCommand>& list, const std::vector<char>& kept) {
         for (size_t i = 0; i < kept.size(); ++i) {
             if (kept[i]) continue;
@@ -562,23 +561,13 @@ int GlRenderer::diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& ar
             const float bx0 = std::max(b.getMinX(), 0.0f), by0 = std::max(b.getMinY(), 0.0f);
             const float bx1 = std::min(b.getMaxX(), frame.getMaxX()),
                         by1 = std::min(b.getMaxY(), frame.getMaxY());
-            if (!(bx1 > bx0 && by1 > by0)) continue;  // off the frame
-            if (!any) {
-                x0 = bx0, y0 = by0, x1 = bx1, y1 = by1;
-                any = true;
-            } else {
-                x0 = std::min(x0, bx0), y0 = std::min(y0, by0);
-                x1 = std::max(x1, bx1), y1 = std::max(y1, by1);
-            }
+            if (bx1 > bx0 && by1 > by0)
+                boxes.emplace_back(bx0, by0, bx1 - bx0, by1 - by0);  // else off the frame
         }
         return true;
     };
     if (!add(now, keptNow) || !add(last, keptLast)) return 2;
-    if (!any) return 0;  // what changed lies off the frame
-    area = Rect(x0, y0, x1 - x0, y1 - y0);
-    // A scissored redraw of nearly the whole frame costs more than a whole one.
-    if ((x1 - x0) * (y1 - y0) > 0.85f * frame.size.width * frame.size.height) return 2;
-    return 1;
+    return boxes.empty() ? 0 : 1;  // 0: what changed lies off the frame
 }
 
 namespace {
@@ -617,6 +606,10 @@ bool coveredBy(const Rect& r, const std::vector<Rect>& covers, size_t from, int&
 // A draw of its own costs about as much as shading this share of a frame (llvmpipe, 640x960).
 constexpr long kFramePixelsPerDraw = 75;
 constexpr size_t kMostPieces = 32;
+// A pass over a changed area of the window costs about this share of a frame's pixels; a frame
+// is redrawn in at most so many areas.
+constexpr long kFramePixelsPerPass = 25;
+constexpr size_t kMostAreas = 6;
 
 // The quad leaves every pixel as it was: its source factor is zero for every texel.
 bool changesNothing(const Color4F& c, const BlendFunc& b) {
@@ -782,12 +775,12 @@ void GlRenderer::replayFrame(bool frameEnds) {
     std::vector<int> coversAbove;
     markHidden(commands, hidden, covers, coversAbove);
 
-    bool partial = false;
-    Rect area;
+    std::vector<ScissorBox> areas;  // a frame drawn only where it changed: there, one after another
     if (_clearPending) {
         _clearPending = false;
         const bool comparable = frameEnds && _incremental && _lastValid && _lastClear == _frameClear;
-        const int diff = comparable ? diffWithLastFrame(commands, area) : 2;
+        std::vector<Rect> boxes;
+        const int diff = comparable ? diffWithLastFrame(commands, boxes) : 2;
         if (diff == 0) {
             ++_unchangedFrames;  // the frame buffer holds this picture already
             if (!targets.empty()) {
@@ -797,22 +790,12 @@ void GlRenderer::replayFrame(bool frameEnds) {
             }
             return;
         }
-        partial = diff == 1;
-        if (partial) {
+        if (diff == 1) areas = changedAreas(boxes);
+        if (areas.empty()) {
+            clearFrame(_frameClear);  // a whole redraw
+        } else {
             ++_partialFrames;
-            const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
-            const int x0 = std::max(0, static_cast<int>(std::floor(area.getMinX() * sx)));
-            const int y0 = std::max(0, static_cast<int>(std::floor(area.getMinY() * sy)));
-            const int x1 = std::min(_frame.width, static_cast<int>(std::ceil(area.getMaxX() * sx)));
-            const int y1 = std::min(_frame.height, static_cast<int>(std::ceil(area.getMaxY() * sy)));
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(x0, y0, x1 - x0, y1 - y0);
-            _frameScissored = true;
-            _frameScissor = {x0, y0, x1 - x0, y1 - y0};
-            // Draws wholly outside the scissor leave the kept pixels as they are.
-            area = Rect(x0 / sx, y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy);
         }
-        clearFrame(_frameClear);
         _lastValid = frameEnds;  // a frame played in pieces cannot be compared with the next
     } else {
         _lastValid = false;
@@ -830,38 +813,54 @@ void GlRenderer::replayFrame(bool frameEnds) {
         coverPixels.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
     }
     std::vector<ScissorBox> pieces;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const FrameCommand& c = commands[i];
-        switch (c.kind) {
-            case Kind::Quad: {
-                const double share = coverOf(c.quad);
-                _coverAll += share;
-                if (hidden[i] == 1) {
-                    ++_skippedQuads;
-                } else if (!partial || c.clipDepth > 0 || c.box.intersectsRect(area)) {
-                    const float kept = quadPieces(c.quad, coverPixels, coversAbove[i], pieces);
-                    if (kept <= 0) {
-                        ++_skippedQuads;
-                    } else {
-                        emitQuad(c.quad, hidden[i] == 2, pieces.empty() ? nullptr : &pieces);
-                    }
-                    _coverDrawn += share * kept;
-                }
-                break;
-            }
-            case Kind::ClipMask:
-                emitClipMask(c.inverted, c.threshold);
-                break;
-            case Kind::ClipContent:
-                emitClipContent();
-                break;
-            case Kind::ClipEnd:
-                emitClipEnd();
-                break;
+    // One pass a changed area (or one over the whole frame): the draws that reach it, scissored.
+    const size_t passes = std::max<size_t>(1, areas.size());
+    for (size_t pass = 0; pass < passes; ++pass) {
+        const bool first = pass == 0;
+        Rect area;
+        if (!areas.empty()) {
+            const ScissorBox& a = areas[pass];
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(a.x, a.y, a.w, a.h);
+            _frameScissored = true;
+            _frameScissor = a;
+            clearFrame(_frameClear);
+            // Draws wholly outside the area leave the kept pixels as they are.
+            area = Rect(a.x / fsx, a.y / fsy, a.w / fsx, a.h / fsy);
         }
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const FrameCommand& c = commands[i];
+            switch (c.kind) {
+                case Kind::Quad: {
+                    const double share = coverOf(c.quad);
+                    if (first) _coverAll += share;
+                    if (hidden[i] == 1) {
+                        if (first) ++_skippedQuads;
+                    } else if (areas.empty() || c.clipDepth > 0 || c.box.intersectsRect(area)) {
+                        const float kept = quadPieces(c.quad, coverPixels, coversAbove[i], pieces);
+                        if (kept <= 0) {
+                            if (first) ++_skippedQuads;
+                        } else {
+                            emitQuad(c.quad, hidden[i] == 2, pieces.empty() ? nullptr : &pieces);
+                        }
+                        _coverDrawn += share * kept;
+                    }
+                    break;
+                }
+                case Kind::ClipMask:
+                    emitClipMask(c.inverted, c.threshold);
+                    break;
+                case Kind::ClipContent:
+                    emitClipContent();
+                    break;
+                case Kind::ClipEnd:
+                    emitClipEnd();
+                    break;
+            }
+        }
+        flush();
     }
-    flush();
-    if (partial) glDisable(GL_SCISSOR_TEST);
+    if (!areas.empty()) glDisable(GL_SCISSOR_TEST);
     _frameScissored = false;
     _presentPending = true;
     if (frameEnds && _lastValid) {
@@ -911,6 +910,56 @@ bool cutAway(std::vector<Box>& pieces, const Box& cut, size_t most) {
 
 }  // namespace
 
+// The changed boxes as disjoint areas of the frame's pixels, each redrawn in a pass of its own;
+// boxes that cost little more drawn as one are joined first. None: redraw the frame whole, as
+// when the areas cover most of it (scissored, nearly all of it costs more than a whole redraw).
+std::vector<GlRenderer::ScissorBox> GlRenderer::changedAreas(const std::vector<Rect>& boxes) const {
+    const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
+    std::vector<Box> in;
+    for (const Rect& r : boxes) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(r.getMinX() * sx)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(r.getMinY() * sy)));
+        const int x1 = std::min(_frame.width, static_cast<int>(std::ceil(r.getMaxX() * sx)));
+        const int y1 = std::min(_frame.height, static_cast<int>(std::ceil(r.getMaxY() * sy)));
+        if (x1 > x0 && y1 > y0) in.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    const long frame = static_cast<long>(_frame.width) * _frame.height;
+    const long perPass = frame / kFramePixelsPerPass;
+    auto join = [](const Box& a, const Box& b) {
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        return Box{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < in.size() && !joined; ++i)
+            for (size_t j = i + 1; j < in.size() && !joined; ++j) {
+                const Box both = join(in[i], in[j]);
+                const long apart = areaOf(in[i]) + areaOf(in[j]) - areaOf(meet(in[i], in[j]));
+                if (areaOf(both) - apart <= perPass) {
+                    in[i] = both;
+                    in.erase(in.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+    }
+    std::vector<Box> out;
+    for (const Box& b : in) {
+        std::vector<Box> parts{b};
+        for (const Box& o : out)
+            if (!cutAway(parts, o, kMostPieces)) return {};
+        out.insert(out.end(), parts.begin(), parts.end());
+    }
+    if (out.size() > kMostAreas) {
+        Box all = out.front();
+        for (const Box& b : out) all = join(all, b);
+        out.assign(1, all);
+    }
+    long total = 0;
+    for (const Box& b : out) total += areaOf(b);
+    if (total * 100 > frame * 85) return {};
+    return out;
+}
+
 float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& covers, int coverCount,
                              std::vector<ScissorBox>& pieces) const {
     pieces.clear();
@@ -928,8 +977,9 @@ float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& c
     pixels(qb.getMinX(), qb.getMaxX(), sx, s.width, x0, x1);
     pixels(qb.getMinY(), qb.getMaxY(), sy, s.height, y0, y1);
     Box whole{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    const long full = areaOf(whole);  // the shares given are of its box on the frame
     if (_frameScissored) whole = meet(whole, _frameScissor);
-    if (areaOf(whole) == 0) return 1;  // left to the rasteriser as before
+    if (areaOf(whole) == 0) return 0;  // nothing of it in the area drawn
     Box start = whole;
     switch (inkOf(q, start)) {
         case Ink::None:
@@ -957,9 +1007,9 @@ float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& c
     const long perDraw = static_cast<long>(s.width) * s.height / kFramePixelsPerDraw;
     if (all - kept < perDraw * static_cast<long>(pieces.size())) {
         pieces.clear();  // not worth draws of their own
-        return 1;
+        kept = all;
     }
-    return static_cast<float>(kept) / static_cast<float>(all);
+    return static_cast<float>(kept) / static_cast<float>(full);
 }
 
 GlRenderer::Ink GlRenderer::inkOf(const DrawQuad& q, ScissorBox& box) const {

@@ -141,7 +141,8 @@ private:
     bool recordingFrame() const;
     void replayFrame(bool frameEnds = false);
     void record(FrameCommand c);
-    int diffWithLastFrame(const std::vector<FrameCommand>& now, Rect& area) const;
+    int diffWithLastFrame(const std::vector<FrameCommand>& now, std::vector<Rect>& boxes) const;
+    std::vector<ScissorBox> changedAreas(const std::vector<Rect>& boxes) const;
     void clearFrame(const Color4B& color);
     // Marks the quads that change no pixel (1) and those that hide what lies under them (2); the
     // covers are the boxes of the latter and the solid parts of pictures with soft edges, and a
@@ -154,7 +155,7 @@ private:
     Ink inkOf(const DrawQuad& quad, ScissorBox& box) const;
     // The frame's pixels a quad of the kept frame is drawn in, as disjoint pieces each drawn on
     // its own: its box less the pixels the first `coverCount` covers hide, and for a picture only
-    // where it has ink. Gives the share of its pixels kept; no pieces: the whole quad.
+    // where it has ink. Gives the share of its box's pixels drawn; no pieces: the whole quad.
     float quadPieces(const DrawQuad& quad, const std::vector<ScissorBox>& covers, int coverCount,
                      std::vector<ScissorBox>& pieces) const;
     // Draws a quad; `opaque`: nothing under it shows; `pieces`: only there. False: not drawn.
