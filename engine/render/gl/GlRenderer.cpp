@@ -805,13 +805,7 @@ void GlRenderer::replayFrame(bool frameEnds) {
     std::vector<ScissorBox> coverPixels;
     coverPixels.reserve(covers.size());
     const float fsx = _frame.width / _frame.design.width, fsy = _frame.height / _frame.design.height;
-    for (const Rect& r : covers) {
-        const int x0 = static_cast<int>(std::ceil(r.getMinX() * fsx)),
-                  y0 = static_cast<int>(std::ceil(r.getMinY() * fsy));
-        const int x1 = static_cast<int>(std::floor(r.getMaxX() * fsx)),
-                  y1 = static_cast<int>(std::floor(r.getMaxY() * fsy));
-        coverPixels.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-    }
+    for (const Rect& r : covers) coverPixels.push_back(framePixels(r, true));
     std::vector<ScissorBox> pieces;
     // One pass a changed area (or one over the whole frame): the draws that reach it, scissored.
     const size_t passes = std::max<size_t>(1, areas.size());
@@ -914,14 +908,11 @@ bool cutAway(std::vector<Box>& pieces, const Box& cut, size_t most) {
 // boxes that cost little more drawn as one are joined first. None: redraw the frame whole, as
 // when the areas cover most of it (scissored, nearly all of it costs more than a whole redraw).
 std::vector<GlRenderer::ScissorBox> GlRenderer::changedAreas(const std::vector<Rect>& boxes) const {
-    const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
+    const Box surface{0, 0, _frame.width, _frame.height};
     std::vector<Box> in;
     for (const Rect& r : boxes) {
-        const int x0 = std::max(0, static_cast<int>(std::floor(r.getMinX() * sx)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(r.getMinY() * sy)));
-        const int x1 = std::min(_frame.width, static_cast<int>(std::ceil(r.getMaxX() * sx)));
-        const int y1 = std::min(_frame.height, static_cast<int>(std::ceil(r.getMaxY() * sy)));
-        if (x1 > x0 && y1 > y0) in.push_back({x0, y0, x1 - x0, y1 - y0});
+        const Box b = meet(framePixels(r, false), surface);
+        if (areaOf(b) > 0) in.push_back(b);
     }
     const long frame = static_cast<long>(_frame.width) * _frame.height;
     const long perPass = frame / kFramePixelsPerPass;
@@ -966,17 +957,8 @@ float GlRenderer::quadPieces(const DrawQuad& q, const std::vector<ScissorBox>& c
     const Surface& s = _frame;
     // A clip's mask writes the stencil wherever it is drawn, ink or not, seen or not.
     if (!s.clips.empty() && s.clips.back().writing) return 1;
-    const float w = q.size.width, h = q.size.height;
-    const float sx = s.width / s.design.width, sy = s.height / s.design.height;
-    auto pixels = [](float a, float b, float k, int limit, int& from, int& to) {
-        from = std::max(0, static_cast<int>(std::floor(std::min(a, b) * k)));
-        to = std::min(limit, static_cast<int>(std::ceil(std::max(a, b) * k)));
-    };
-    const Rect qb = q.transform.apply(Rect(0, 0, w, h));
-    int x0, x1, y0, y1;
-    pixels(qb.getMinX(), qb.getMaxX(), sx, s.width, x0, x1);
-    pixels(qb.getMinY(), qb.getMaxY(), sy, s.height, y0, y1);
-    Box whole{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    Box whole = meet(framePixels(q.transform.apply(Rect(0, 0, q.size.width, q.size.height)), false),
+                     {0, 0, s.width, s.height});
     const long full = areaOf(whole);  // the shares given are of its box on the frame
     if (_frameScissored) whole = meet(whole, _frameScissor);
     if (areaOf(whole) == 0) return 0;  // nothing of it in the area drawn
@@ -1032,14 +1014,17 @@ GlRenderer::Ink GlRenderer::inkOf(const DrawQuad& q, ScissorBox& box) const {
     const float tx1 = ink.x1 + 2 >= t->getPixelsWide() ? r.getMaxX() : std::min(r.getMaxX(), ink.x1 + 2.0f);
     const float ty1 = ink.y1 + 2 >= t->getPixelsHigh() ? r.getMaxY() : std::min(r.getMaxY(), ink.y1 + 2.0f);
     if (!(tx1 > tx0 && ty1 > ty0)) return Ink::None;
-    const Rect on = texelsOnFrame(q, tx0, ty0, tx1, ty1);
-    const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
-    const int x0 = static_cast<int>(std::floor(on.getMinX() * sx)),
-              x1 = static_cast<int>(std::ceil(on.getMaxX() * sx));
-    const int y0 = static_cast<int>(std::floor(on.getMinY() * sy)),
-              y1 = static_cast<int>(std::ceil(on.getMaxY() * sy));
-    box = {x0, y0, x1 - x0, y1 - y0};
+    box = framePixels(texelsOnFrame(q, tx0, ty0, tx1, ty1), false);
     return Ink::Box;
+}
+
+GlRenderer::ScissorBox GlRenderer::framePixels(const Rect& r, bool inward) const {
+    const float sx = _frame.width / _frame.design.width, sy = _frame.height / _frame.design.height;
+    auto low = [inward](float v) { return static_cast<int>(inward ? std::ceil(v) : std::floor(v)); };
+    auto high = [inward](float v) { return static_cast<int>(inward ? std::floor(v) : std::ceil(v)); };
+    const int x0 = low(r.getMinX() * sx), y0 = low(r.getMinY() * sy);
+    const int x1 = high(r.getMaxX() * sx), y1 = high(r.getMaxY() * sy);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 bool GlRenderer::emitQuad(const DrawQuad& q, bool opaque, const std::vector<ScissorBox>* pieces) {

@@ -150,6 +150,9 @@ private:
     void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden,
                     std::vector<Rect>& covers, std::vector<int>& coversAbove) const;
     double coverOf(const DrawQuad& quad) const;
+    // A rectangle of the design in the frame's pixels: every pixel it touches, or only those
+    // wholly inside it (`inward`).
+    ScissorBox framePixels(const Rect& r, bool inward) const;
     enum class Ink { Whole, Box, None };
     // Where in the frame's pixels a picture has ink: `Box` (set), nowhere, or not known.
     Ink inkOf(const DrawQuad& quad, ScissorBox& box) const;
