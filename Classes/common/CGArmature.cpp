@@ -1,6 +1,7 @@
 #include "common/CGArmature.h"
 
 #include "common/CGSprite.h"
+#include "common/TouchListening.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
@@ -19,24 +20,15 @@ CGArmature* CGArmature::create(const std::string& name, Rect touchRect) {
 }
 
 CGArmature::~CGArmature() {
-    if (touchListener) {
-        if (auto* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(touchListener);
-        touchListener = nullptr;
-    }
+    stopListening(touchListener);
     stopLongTouch();
 }
 
 bool CGArmature::init(const std::string& name, Rect rect) {
     if (!Armature::init(name)) return false;
     touchRect = rect;
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
-                                                                                          this);
+    touchListener = listenToTouches(this, true, &CGArmature::onTouchBegan, &CGArmature::onTouchMoved,
+                                    &CGArmature::onTouchEnded, &CGArmature::onTouchCancelled);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "common/DraggableSprite.h"
 
 #include "base/Log.h"
+#include "common/TouchListening.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
@@ -9,22 +10,13 @@
 using namespace eng;
 
 DraggableSprite::~DraggableSprite() {
-    if (touchListener) {
-        if (auto* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(touchListener);
-        touchListener = nullptr;
-    }
+    stopListening(touchListener);
 }
 
 bool DraggableSprite::initListening(const std::string& file, bool swallow) {
     if (!initWithFile(file)) return false;
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(swallow);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return touchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { touchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { touchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { touchCanceled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
-                                                                                          this);
+    touchListener = listenToTouches(this, swallow, &DraggableSprite::touchBegan, &DraggableSprite::touchMoved,
+                                    &DraggableSprite::touchEnded, &DraggableSprite::touchCanceled);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "common/ShapButtonE.h"
 
 #include "common/CGSprite.h"
+#include "common/TouchListening.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListener.h"
@@ -18,24 +19,15 @@ ShapButtonE* ShapButtonE::create(const std::string& file) {
 }
 
 ShapButtonE::~ShapButtonE() {
-    if (touchListener) {
-        if (auto* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(touchListener);
-        touchListener = nullptr;
-    }
+    stopListening(touchListener);
     safeRelease(hitImage);
     if (isScheduled(ENG_SEL(ShapButtonE::longTouchCall))) unschedule(ENG_SEL(ShapButtonE::longTouchCall));
 }
 
 bool ShapButtonE::init(const std::string& file) {
     if (!initWithFile(file)) return false;
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCanceled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
-                                                                                          this);
+    touchListener = listenToTouches(this, true, &ShapButtonE::onTouchBegan, &ShapButtonE::onTouchMoved,
+                                    &ShapButtonE::onTouchEnded, &ShapButtonE::onTouchCanceled);
     initImageData(file);
     return true;
 }
