@@ -236,6 +236,8 @@ struct Figures {
     // A frame's cover, before skipping (every frame) and after it (the frames that skip);
     // quads and skipped quads a frame that skips.
     double cover = 0, coverDrawn = 0, quads = 0, skipped = 0;
+    // Of the frames that skip: the share started from a kept base, and the bases drawn.
+    double fromBase = 0, baseSaves = 0;
 };
 
 // Rides the scheduler from the frame the stretch starts: switches drawing on, then times each
@@ -261,7 +263,9 @@ public:
                             _gl->getSkippedQuadCount(),
                             director->getRenderer()->getQuadCount(),
                             _gl->getUnchangedFrameCount(),
-                            _gl->getPartialFrameCount()};
+                            _gl->getPartialFrameCount(),
+                            _gl->getBaseFrameCount(),
+                            _gl->getBaseSaveCount()};
         // The frame about to be drawn; the one before it has drawn by now.
         const int i = static_cast<int>(f - _start - kWarmFrames);
         const Draw last = i > 0 ? drawOf(_way, i - 1) : Draw::Settling;
@@ -273,6 +277,8 @@ public:
             if (last == Draw::Skipping) {
                 out.coverDrawn += sample.coverDrawn - _sample.coverDrawn;
                 out.skipped += static_cast<double>(sample.skipped - _sample.skipped);
+                out.fromBase += static_cast<double>(sample.baseFrames - _sample.baseFrames);
+                out.baseSaves += static_cast<double>(sample.baseSaves - _sample.baseSaves);
             } else if (last == Draw::Window) {
                 const bool unchanged = sample.unchanged != _sample.unchanged;
                 if (unchanged) out.unchangedSeconds.push_back(seconds);
@@ -294,6 +300,7 @@ public:
         out.cover /= g_timedFrames;
         out.coverDrawn /= timed;
         out.skipped /= timed;
+        out.fromBase /= timed;
         out.quads /= timed;
         out.unchanged /= timed;
         out.partial /= timed;
@@ -306,7 +313,7 @@ public:
 private:
     struct Sample {
         double coverAll = 0, coverDrawn = 0;
-        uint64_t skipped = 0, quads = 0, unchanged = 0, partial = 0;
+        uint64_t skipped = 0, quads = 0, unchanged = 0, partial = 0, baseFrames = 0, baseSaves = 0;
     };
 
     // A frame drawn over the kept last one, only what changed, must show what a whole redraw of
@@ -433,7 +440,7 @@ std::string toText(const Figures& f) {
     out << f.error << "\n"
         << f.device << "\n"
         << f.cover << " " << f.coverDrawn << " " << f.quads << " " << f.skipped << " " << f.unchanged << " "
-        << f.partial;
+        << f.partial << " " << f.fromBase << " " << f.baseSaves;
     for (const auto* times : {&f.seconds, &f.wholeSeconds, &f.unchangedSeconds}) {
         out << " " << times->size();
         for (double t : *times) out << " " << t;
@@ -448,7 +455,8 @@ Figures fromText(const std::string& text) {
         f.error = "the session's process ended without its figures";
         return f;
     }
-    in >> f.cover >> f.coverDrawn >> f.quads >> f.skipped >> f.unchanged >> f.partial;
+    in >> f.cover >> f.coverDrawn >> f.quads >> f.skipped >> f.unchanged >> f.partial >> f.fromBase >>
+        f.baseSaves;
     for (auto* times : {&f.seconds, &f.wholeSeconds, &f.unchangedSeconds}) {
         size_t n = 0;
         in >> n;
@@ -523,6 +531,8 @@ void playStretch(benchmark::State& state, const Stretch& s, Way way) {
         state.counters["cover"] = last.cover;
         state.counters["cover_drawn"] = last.coverDrawn;
         state.counters["skipped"] = last.skipped;
+        state.counters["from_base"] = last.fromBase;
+        state.counters["base_saves"] = last.baseSaves;
     }
 }
 
@@ -562,13 +572,15 @@ public:
         const char* threads = std::getenv("LP_NUM_THREADS");
         std::printf("\nms a frame, update and draw (LP_NUM_THREADS=%s of %u threads); skipping on / off:\n",
                     threads ? threads : "unset", std::thread::hardware_concurrency());
-        std::printf("  %-18s %8s %8s %7s %8s %7s %13s %7s %5s %5s\n", "", "on", "off", "ratio", "undrawn",
-                    "draw", "cover", "window", "same", "part");
+        std::printf("  %-18s %8s %8s %7s %8s %7s %13s %5s %5s %7s %5s %5s\n", "", "on", "off", "ratio",
+                    "undrawn", "draw", "cover", "base", "saves", "window", "same", "part");
         for (const auto& [kind, list] : {std::pair{"stretch", &_road}, std::pair{"scene", &_scenes}})
             for (const Stretch& s : *list) row(std::string(kind) + "/" + s.name + "/", s);
         std::printf(
             "  window: frames redrawn only where they changed (skipping on) against whole ones with"
-            " skipping off;\n  same, part: the shares of them unchanged and drawn in part\n");
+            " skipping off;\n  same, part: the shares of them unchanged and drawn in part;\n"
+            "  base, saves: the share of frames that skip started from draws kept from the frames before,\n"
+            "  and how many times those were drawn\n");
         std::fflush(stdout);
     }
 
@@ -581,6 +593,7 @@ private:
         std::printf("  %-18s %8.2f %8.2f %7.3f %8.3f %7.3f %5.2f -> %4.2f", s.name, on, off, ratio, undrawn,
                     off > undrawn ? (on - undrawn) / (off - undrawn) : 0.0, get(base + "gl:cover"),
                     get(base + "gl:cover_drawn"));
+        std::printf(" %4.0f%% %5.0f", 100 * get(base + "gl:from_base"), get(base + "gl:base_saves"));
         const double window = get(base + "window:ratio");
         if (window > 0)
             std::printf(" %7.3f %4.0f%% %4.0f%%", window, 100 * get(base + "window:unchanged"),

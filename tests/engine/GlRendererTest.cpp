@@ -422,10 +422,17 @@ Step clipStep(Step::Kind kind) {
     return s;
 }
 
+struct KeptBaseOff {
+    explicit KeptBaseOff(GlRenderer* r) : gl(r) { gl->setKeepBase(false); }
+    ~KeptBaseOff() { gl->setKeepBase(true); }
+    GlRenderer* gl;
+};
+
 }  // namespace
 
 // What cannot be seen is skipped, and the picture stays the same to the byte.
 TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
+    const KeptBaseOff baseOff(gl);  // what skipping alone draws
     auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
     auto* holed = gltest::makeTexture(
         8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
@@ -481,6 +488,7 @@ TEST_F(GlRendererTest, HiddenQuadsAreSkippedWithTheSamePixels) {
 // The cover is the frames of pixels the frame's quads fill, on the frame only, before and after
 // skipping; with skipping off every quad is drawn.
 TEST_F(GlRendererTest, CoverCountsTheFrameShareOfQuadsBeforeAndAfterSkipping) {
+    const KeptBaseOff baseOff(gl);  // what skipping alone draws
     auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
     auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
     struct Case {
@@ -520,6 +528,7 @@ TEST_F(GlRendererTest, CoverCountsTheFrameShareOfQuadsBeforeAndAfterSkipping) {
 // A picture is drawn only where it has ink and where no opaque quad drawn later hides it, with the
 // same pixels: the cover drawn shows the part left out.
 TEST_F(GlRendererTest, QuadsAreDrawnOnlyWhereTheyCanChangeAPixel) {
+    const KeptBaseOff baseOff(gl);  // what skipping alone draws
     auto* back = gltest::solidTexture(8, 8, Color4B(30, 160, 90, 255));
     auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
     auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
@@ -592,6 +601,67 @@ TEST_F(GlRendererTest, QuadsAreDrawnOnlyWhereTheyCanChangeAPixel) {
         const Picture seen = drawSteps(gl, c.steps);
         EXPECT_NEAR(gl->getCoverDrawn() - before, c.drawn, 0.02) << c.what;
         EXPECT_TRUE(all.px == seen.px) << c.what << ": the pictures differ";
+    }
+}
+
+// The first draws of frames that repeat them are drawn once, kept, and copied in: with the same
+// pixels, and only while they leave the same pixels.
+TEST_F(GlRendererTest, FramesStartFromTheDrawsTheyRepeat) {
+    auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
+    auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
+    auto* holed = gltest::makeTexture(
+        8, 8, [](int x, int) { return x < 4 ? Color4B(0, 200, 0, 255) : Color4B(0, 0, 0, 0); });
+    const Step ground = quad(glass, Rect(0, 0, 64, 64)), bar = quad(glass, Rect(0, 20, 64, 16));
+    auto mover = [&](float x) { return quad(glass, Rect(x, 40, 12, 12), Color4B(255, 90, 90, 200)); };
+    // Frames of a moving quad over the same two, then one that differs from them as the case says.
+    auto moving = [&](std::vector<Step> first, size_t at) {
+        std::vector<std::vector<Step>> frames(2, first);
+        frames[1][at] = mover(4);
+        return frames;
+    };
+    const std::vector<Step> start = {ground, bar, mover(0)};
+    std::vector<Step> barMoved = start;
+    barMoved[1].box.origin.y = 22;
+    // Under an opaque band, a picture that moves and stays hidden, or comes out.
+    const std::vector<Step> banded = {ground, quad(glass, Rect(10, 4, 12, 12)),
+                                      quad(opaque, Rect(0, 0, 64, 24)), mover(0)};
+    std::vector<Step> stillHidden = banded, cameOut = banded;
+    stillHidden[1].box.origin.x = 30;
+    stillHidden[3] = mover(8);
+    cameOut[1].box.origin.y = 30;
+    const std::vector<Step> clipped = {ground,
+                                       bar,
+                                       clipStep(Step::Mask),
+                                       quad(holed, Rect(0, 0, 64, 64)),
+                                       clipStep(Step::Content),
+                                       mover(20),
+                                       clipStep(Step::End)};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Step>> frames;
+        std::vector<Step> last;
+        int fromBase;  // whether the last frame started from the kept draws
+    };
+    const Case cases[] = {
+        {"the quad after them moved again", moving(start, 2), {ground, bar, mover(8)}, 1},
+        {"one of them moved", moving(start, 2), barMoved, 0},
+        {"a frame shorter than they are", moving(start, 2), {ground}, 0},
+        {"one hidden among them moved and is still hidden", moving(banded, 3), stillHidden, 1},
+        {"one hidden among them came out", moving(banded, 3), cameOut, 0},
+        {"a clip after them", moving(start, 2), clipped, 1},
+        {"the same frame again and again", {start, start}, start, 1},
+        {"too few pixels to be worth keeping", moving({bar, mover(0)}, 1), {bar, mover(8)}, 0},
+    };
+    for (const Case& c : cases) {
+        gl->setSkipHidden(false);
+        const Picture whole = drawSteps(gl, c.last);
+        gl->setSkipHidden(true);
+        drawSteps(gl, {mover(50)});  // nothing kept from the case before
+        for (const std::vector<Step>& frame : c.frames) drawSteps(gl, frame);
+        const uint64_t fromBase = gl->getBaseFrameCount();
+        const Picture drawn = drawSteps(gl, c.last);
+        EXPECT_EQ(static_cast<int>(gl->getBaseFrameCount() - fromBase), c.fromBase) << c.what;
+        EXPECT_TRUE(whole.px == drawn.px) << c.what << ": the pictures differ";
     }
 }
 

@@ -87,10 +87,11 @@ GlRenderer::~GlRenderer() {
     GLuint buffers[] = {_vbo, _ibo};
     glDeleteBuffers(2, buffers);
     glDeleteTextures(1, &_white);
-    GLuint fbos[] = {_frameFbo, _frameStencilFbo};
-    glDeleteFramebuffers(2, fbos);
+    GLuint fbos[] = {_frameFbo, _frameStencilFbo, _baseFbo};
+    glDeleteFramebuffers(3, fbos);
     GLuint rbs[] = {_frameColor, _frameDepthStencil};
     glDeleteRenderbuffers(2, rbs);
+    glDeleteTextures(1, &_baseTexture);
 }
 
 void GlRenderer::prepareWindow() {
@@ -416,6 +417,7 @@ bool GlRenderer::ensureFrameBuffer(int width, int height) {
     _frameFboWidth = width;
     _frameFboHeight = height;
     _lastValid = false;  // a new buffer holds no last frame
+    _baseValid = false;
     return true;
 }
 
@@ -606,6 +608,8 @@ bool coveredBy(const Rect& r, const std::vector<Rect>& covers, size_t from, int&
 // A draw of its own costs about as much as shading this share of a frame (llvmpipe, 640x960).
 constexpr long kFramePixelsPerDraw = 75;
 constexpr size_t kMostPieces = 32;
+// Drawing the base costs about what drawing this much of a frame's pixels through pictures does.
+constexpr double kBaseCover = 0.5;
 // A pass over a changed area of the window costs about this share of a frame's pixels; a frame
 // is redrawn in at most so many areas.
 constexpr long kFramePixelsPerPass = 25;
@@ -658,7 +662,7 @@ bool inkKnown(const Texture2D& t) {
 
 }  // namespace
 
-void GlRenderer::markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden,
+void GlRenderer::markHidden(std::span<const FrameCommand> commands, std::vector<char>& hidden,
                             std::vector<Rect>& covers, std::vector<int>& coversAbove) const {
     using Kind = FrameCommand::Kind;
     hidden.assign(commands.size(), 0);
@@ -770,12 +774,9 @@ void GlRenderer::replayFrame(bool frameEnds) {
     bindSurface(_frame);
     applyClipState(_frame);
 
-    std::vector<char> hidden;
-    std::vector<Rect> covers;
-    std::vector<int> coversAbove;
-    markHidden(commands, hidden, covers, coversAbove);
-
     std::vector<ScissorBox> areas;  // a frame drawn only where it changed: there, one after another
+    size_t from = 0;                // the draws before it come from the base
+    size_t saveBaseAt = 0;
     if (_clearPending) {
         _clearPending = false;
         const bool comparable = frameEnds && _incremental && _lastValid && _lastClear == _frameClear;
@@ -791,16 +792,168 @@ void GlRenderer::replayFrame(bool frameEnds) {
             return;
         }
         if (diff == 1) areas = changedAreas(boxes);
-        if (areas.empty()) {
-            clearFrame(_frameClear);  // a whole redraw
-        } else {
+        if (!areas.empty()) {
             ++_partialFrames;
+        } else {
+            if (frameEnds && _keepBase) from = startFromBase(commands, saveBaseAt);
+            if (saveBaseAt > 0 && drawIntoBase(commands, saveBaseAt)) from = saveBaseAt;
+            if (from > 0)
+                drawBase();
+            else
+                clearFrame(_frameClear);  // a whole redraw
         }
         _lastValid = frameEnds;  // a frame played in pieces cannot be compared with the next
     } else {
         _lastValid = false;
     }
 
+    playCommands(commands, from, commands.size(), areas);
+    if (!areas.empty()) glDisable(GL_SCISSOR_TEST);
+    _frameScissored = false;
+    _presentPending = true;
+    if (frameEnds && _lastValid) {
+        _lastCommands.swap(commands);
+        _lastClear = _frameClear;
+    }
+    if (!targets.empty()) {
+        _targets.swap(targets);
+        bindSurface(_targets.back());
+        applyClipState(_targets.back());
+    }
+}
+
+size_t GlRenderer::firstOtherDraw(std::span<const FrameCommand> a, const std::vector<char>& hiddenA,
+                                  std::span<const FrameCommand> b, const std::vector<char>* hiddenB) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].clipDepth != b[i].clipDepth) return i;
+        if (hiddenA[i] == 1 && (!hiddenB || (*hiddenB)[i] == 1)) continue;
+        if ((hiddenB && hiddenA[i] != (*hiddenB)[i]) || !a[i].sameAs(b[i])) return i;
+    }
+    return a.size();
+}
+
+size_t GlRenderer::startFromBase(const std::vector<FrameCommand>& commands, size_t& saveAt) {
+    using Kind = FrameCommand::Kind;
+    saveAt = 0;
+    std::vector<char> hidden;
+    std::vector<Rect> covers;
+    std::vector<int> coversAbove;
+    const size_t n = _baseCommands.size();
+    if (_baseValid && n <= commands.size() && _baseClear == _frameClear && _baseWidth == _frame.width &&
+        _baseHeight == _frame.height) {
+        const std::span<const FrameCommand> run(commands.data(), n);
+        markHidden(run, hidden, covers, coversAbove);
+        if (firstOtherDraw(run, hidden, _baseCommands, &_baseHidden) == n) {
+            for (size_t i = 0; i < n; ++i) {
+                _coverAll += coverOf(commands[i].quad);
+                ++_skippedQuads;
+            }
+            ++_baseFrames;
+            return n;
+        }
+    }
+    _baseValid = false;
+    // The draws this frame begins with as the last one did (but for those they hide) are likely
+    // to start the next one too. The last frame's pictures may be gone: only its serials are read.
+    if (!_lastValid || !(_lastClear == _frameClear)) return 0;
+    size_t k = 0;
+    while (k < commands.size() && k < _lastCommands.size() && commands[k].kind == Kind::Quad &&
+           commands[k].clipDepth == 0)
+        ++k;
+    for (int tries = 0; k > 0; ++tries) {
+        const std::span<const FrameCommand> now(commands.data(), k);
+        markHidden(now, hidden, covers, coversAbove);
+        const size_t other = firstOtherDraw(now, hidden, {_lastCommands.data(), k}, nullptr);
+        if (other == k) break;
+        k = tries < 4 ? other : 0;  // a shorter run hides less: checked again
+    }
+    if (k > 0 && drawnCover(commands, k) >= kBaseCover) saveAt = k;
+    return 0;
+}
+
+double GlRenderer::drawnCover(const std::vector<FrameCommand>& commands, size_t count) const {
+    std::vector<char> hidden;
+    std::vector<Rect> covers;
+    std::vector<int> coversAbove;
+    markHidden(commands, hidden, covers, coversAbove);
+    std::vector<ScissorBox> coverPixels, pieces;
+    coverPixels.reserve(covers.size());
+    for (const Rect& r : covers) coverPixels.push_back(framePixels(r, true));
+    double cover = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (hidden[i] != 1)
+            cover +=
+                coverOf(commands[i].quad) * quadPieces(commands[i].quad, coverPixels, coversAbove[i], pieces);
+    return cover;
+}
+
+bool GlRenderer::drawIntoBase(const std::vector<FrameCommand>& commands, size_t count) {
+    if (!_baseFbo || _baseWidth != _frame.width || _baseHeight != _frame.height) {
+        if (!_baseFbo) {
+            glGenFramebuffers(1, &_baseFbo);
+            glGenTextures(1, &_baseTexture);
+        }
+        glBindTexture(GL_TEXTURE_2D, _baseTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _frame.width, _frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        // Drawn pixel for pixel: each pixel's centre samples its own texel.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, _baseFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _baseTexture, 0);
+        _baseWidth = _frame.width;
+        _baseHeight = _frame.height;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log("GlRenderer: cannot make a %dx%d texture to keep a frame's first draws in; frames are drawn "
+                "whole",
+                _frame.width, _frame.height);
+            _keepBase = false;
+            bindSurface(_frame);
+            return false;
+        }
+    }
+    const unsigned frameFbo = _frame.fbo;
+    _frame.fbo = _baseFbo;
+    bindSurface(_frame);
+    clearFrame(_frameClear);
+    playCommands(commands, 0, count, {});
+    _frame.fbo = frameFbo;
+    bindSurface(_frame);
+    _baseCommands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<Rect> covers;
+    std::vector<int> coversAbove;
+    markHidden(_baseCommands, _baseHidden, covers, coversAbove);
+    _baseClear = _frameClear;
+    _baseValid = true;
+    ++_baseSaves;
+    return true;
+}
+
+void GlRenderer::drawBase() {
+    flush();
+    const float w = _frame.design.width, h = _frame.design.height;
+    _batchTexture = _baseTexture;
+    _batchBlend = BlendFunc();
+    _batchOpaque = true;
+    const Vertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                         {w, 0, 1, 0, 255, 255, 255, 255},
+                         {0, h, 0, 1, 255, 255, 255, 255},
+                         {w, h, 1, 1, 255, 255, 255, 255}};
+    _vertices.insert(_vertices.end(), v, v + 4);
+    flush();
+    _coverDrawn += 1;  // a whole frame of pixels, each a texel copied
+}
+
+void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
+                              const std::vector<ScissorBox>& areas) {
+    using Kind = FrameCommand::Kind;
+    const std::span<const FrameCommand> run(commands.data() + begin, end - begin);
+    std::vector<char> hidden;
+    std::vector<Rect> covers;
+    std::vector<int> coversAbove;
+    markHidden(run, hidden, covers, coversAbove);
     // The pixels wholly inside each cover: those its rasterising is sure to reach.
     std::vector<ScissorBox> coverPixels;
     coverPixels.reserve(covers.size());
@@ -822,8 +975,8 @@ void GlRenderer::replayFrame(bool frameEnds) {
             // Draws wholly outside the area leave the kept pixels as they are.
             area = Rect(a.x / fsx, a.y / fsy, a.w / fsx, a.h / fsy);
         }
-        for (size_t i = 0; i < commands.size(); ++i) {
-            const FrameCommand& c = commands[i];
+        for (size_t i = 0; i < run.size(); ++i) {
+            const FrameCommand& c = run[i];
             switch (c.kind) {
                 case Kind::Quad: {
                     const double share = coverOf(c.quad);
@@ -853,18 +1006,6 @@ void GlRenderer::replayFrame(bool frameEnds) {
             }
         }
         flush();
-    }
-    if (!areas.empty()) glDisable(GL_SCISSOR_TEST);
-    _frameScissored = false;
-    _presentPending = true;
-    if (frameEnds && _lastValid) {
-        _lastCommands.swap(commands);
-        _lastClear = _frameClear;
-    }
-    if (!targets.empty()) {
-        _targets.swap(targets);
-        bindSurface(_targets.back());
-        applyClipState(_targets.back());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,14 @@ public:
     // Frames not drawn again since nothing changed, and frames drawn only in part.
     uint64_t getUnchangedFrameCount() const { return _unchangedFrames; }
     uint64_t getPartialFrameCount() const { return _partialFrames; }
+    // Off: no frame starts from a kept base of draws (for tests that count what skipping draws).
+    void setKeepBase(bool on) {
+        _keepBase = on;
+        _baseValid = false;
+    }
+    // Frames that started from a kept base of draws, and bases drawn.
+    uint64_t getBaseFrameCount() const { return _baseFrames; }
+    uint64_t getBaseSaveCount() const { return _baseSaves; }
     // Whether GL has started (a lazy renderer starts at its first draw).
     bool isStarted() const { return _ready; }
 
@@ -147,7 +156,23 @@ private:
     // Marks the quads that change no pixel (1) and those that hide what lies under them (2); the
     // covers are the boxes of the latter and the solid parts of pictures with soft edges, and a
     // quad's count of them those drawn after it.
-    void markHidden(const std::vector<FrameCommand>& commands, std::vector<char>& hidden,
+    // Plays commands[begin, end) of the kept frame (in the changed areas only, if any).
+    void playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
+                      const std::vector<ScissorBox>& areas);
+    // A frame drawn whole may start from its base: the first draws of the frames before it,
+    // drawn once into a texture of their own. Gives how many of its draws the base holds (0:
+    // none), or in `saveAt` how many to draw into a new base.
+    size_t startFromBase(const std::vector<FrameCommand>& commands, size_t& saveAt);
+    // The first draw of `a` that may leave other pixels than the same one of `b`: one not hidden
+    // in `a` (as markHidden gives them) that differs, or, given `hiddenB`, one hidden in only one
+    // of them. Two runs with none leave the same pixels.
+    static size_t firstOtherDraw(std::span<const FrameCommand> a, const std::vector<char>& hiddenA,
+                                 std::span<const FrameCommand> b, const std::vector<char>* hiddenB);
+    // What the first `count` draws of a frame shade, in frames, with skipping.
+    double drawnCover(const std::vector<FrameCommand>& commands, size_t count) const;
+    bool drawIntoBase(const std::vector<FrameCommand>& commands, size_t count);
+    void drawBase();
+    void markHidden(std::span<const FrameCommand> commands, std::vector<char>& hidden,
                     std::vector<Rect>& covers, std::vector<int>& coversAbove) const;
     double coverOf(const DrawQuad& quad) const;
     // A rectangle of the design in the frame's pixels: every pixel it touches, or only those
@@ -198,6 +223,15 @@ private:
     std::vector<FrameCommand> _lastCommands;
     Color4B _lastClear;
     bool _lastValid = false;
+    // The base: the first draws of the last frames, drawn once (see startFromBase).
+    std::vector<FrameCommand> _baseCommands;
+    std::vector<char> _baseHidden;
+    uint64_t _baseFrames = 0, _baseSaves = 0;
+    Color4B _baseClear;
+    bool _baseValid = false;
+    bool _keepBase = true;
+    unsigned _baseFbo = 0, _baseTexture = 0;
+    int _baseWidth = 0, _baseHeight = 0;
     bool _presentPending = true;
     int _presentedWidth = 0, _presentedHeight = 0;
     uint64_t _unchangedFrames = 0, _partialFrames = 0;
