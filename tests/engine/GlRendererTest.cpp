@@ -640,7 +640,8 @@ TEST_F(GlRendererTest, FramesStartFromTheDrawsTheyRepeat) {
         const char* what;
         std::vector<std::vector<Step>> frames;
         std::vector<Step> last;
-        int fromBase;  // whether the last frame started from the kept draws
+        int fromBase;         // whether the last frame started from the kept draws
+        bool window = false;  // drawn as the window draws: where it changed
     };
     const Case cases[] = {
         {"the quad after them moved again", moving(start, 2), {ground, bar, mover(8)}, 1},
@@ -651,23 +652,32 @@ TEST_F(GlRendererTest, FramesStartFromTheDrawsTheyRepeat) {
         {"a clip after them", moving(start, 2), clipped, 1},
         {"the same frame again and again", {start, start}, start, 1},
         {"too few pixels to be worth keeping", moving({bar, mover(0)}, 1), {bar, mover(8)}, 0},
+        {"in the window, where the quad after them moved",
+         moving(start, 2),
+         {ground, bar, mover(8)},
+         1,
+         true},
     };
     for (const Case& c : cases) {
         gl->setSkipHidden(false);
         const Picture whole = drawSteps(gl, c.last);
         gl->setSkipHidden(true);
+        gl->setIncremental(c.window);
         drawSteps(gl, {mover(50)});  // nothing kept from the case before
         for (const std::vector<Step>& frame : c.frames) drawSteps(gl, frame);
-        const uint64_t fromBase = gl->getBaseFrameCount();
+        const uint64_t fromBase = gl->getBaseFrameCount(), partial = gl->getPartialFrameCount();
         const Picture drawn = drawSteps(gl, c.last);
         EXPECT_EQ(static_cast<int>(gl->getBaseFrameCount() - fromBase), c.fromBase) << c.what;
+        EXPECT_EQ(gl->getPartialFrameCount() - partial, c.window ? 1u : 0u) << c.what;
         EXPECT_TRUE(whole.px == drawn.px) << c.what << ": the pictures differ";
     }
+    gl->setIncremental(false);
 }
 
 // A window redraws only what changed: the kept frame plus the changed area gives the picture a
 // whole redraw gives, to the byte; an unchanged frame is not drawn at all.
 TEST_F(GlRendererTest, IncrementalFramesMatchWholeRedraws) {
+    const KeptBaseOff baseOff(gl);  // the areas' own draws
     auto* opaque = gltest::solidTexture(8, 8, Color4B(200, 40, 40, 255));
     auto* glass = gltest::solidTexture(8, 8, Color4B(0, 0, 255, 128));
     auto* holed = gltest::makeTexture(

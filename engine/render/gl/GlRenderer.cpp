@@ -792,15 +792,14 @@ void GlRenderer::replayFrame(bool frameEnds) {
             return;
         }
         if (diff == 1) areas = changedAreas(boxes);
+        if (frameEnds && _keepBase) from = startFromBase(commands, saveBaseAt);
+        if (saveBaseAt > 0 && drawIntoBase(commands, saveBaseAt)) from = saveBaseAt;
         if (!areas.empty()) {
             ++_partialFrames;
+        } else if (from > 0) {
+            drawBase(1);
         } else {
-            if (frameEnds && _keepBase) from = startFromBase(commands, saveBaseAt);
-            if (saveBaseAt > 0 && drawIntoBase(commands, saveBaseAt)) from = saveBaseAt;
-            if (from > 0)
-                drawBase();
-            else
-                clearFrame(_frameClear);  // a whole redraw
+            clearFrame(_frameClear);  // a whole redraw
         }
         _lastValid = frameEnds;  // a frame played in pieces cannot be compared with the next
     } else {
@@ -931,7 +930,7 @@ bool GlRenderer::drawIntoBase(const std::vector<FrameCommand>& commands, size_t 
     return true;
 }
 
-void GlRenderer::drawBase() {
+void GlRenderer::drawBase(double share) {
     flush();
     const float w = _frame.design.width, h = _frame.design.height;
     _batchTexture = _baseTexture;
@@ -943,7 +942,7 @@ void GlRenderer::drawBase() {
                          {w, h, 1, 1, 255, 255, 255, 255}};
     _vertices.insert(_vertices.end(), v, v + 4);
     flush();
-    _coverDrawn += 1;  // a whole frame of pixels, each a texel copied
+    _coverDrawn += share;  // each pixel a texel copied
 }
 
 void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
@@ -971,7 +970,11 @@ void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t 
             glScissor(a.x, a.y, a.w, a.h);
             _frameScissored = true;
             _frameScissor = a;
-            clearFrame(_frameClear);
+            if (begin > 0)
+                drawBase(static_cast<double>(a.w) * a.h /
+                         (static_cast<double>(_frame.width) * _frame.height));
+            else
+                clearFrame(_frameClear);
             // Draws wholly outside the area leave the kept pixels as they are.
             area = Rect(a.x / fsx, a.y / fsy, a.w / fsx, a.h / fsy);
         }

@@ -16,7 +16,8 @@ namespace eng {
 // so headless runs and the window draw the same pixels; present() fits it into the window.
 // Textures are uploaded from their pixels and again whenever their version changes.
 // The frame's own draws are kept until the frame ends, so that what cannot be seen is skipped:
-// quads that change no pixel, quads off the frame, and quads wholly under later opaque ones.
+// quads that change no pixel, quads off the frame, and quads wholly under later opaque ones; and
+// a run of draws that frames keep beginning with is drawn once and kept.
 class GlRenderer final : public Renderer {
 public:
     GlRenderer();
@@ -156,12 +157,13 @@ private:
     // Marks the quads that change no pixel (1) and those that hide what lies under them (2); the
     // covers are the boxes of the latter and the solid parts of pictures with soft edges, and a
     // quad's count of them those drawn after it.
-    // Plays commands[begin, end) of the kept frame (in the changed areas only, if any).
+    // Plays commands[begin, end) of the kept frame, in the changed areas only if any (then each
+    // area starts from the base when `begin` is past 0, else from the clear colour).
     void playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
                       const std::vector<ScissorBox>& areas);
-    // A frame drawn whole may start from its base: the first draws of the frames before it,
-    // drawn once into a texture of their own. Gives how many of its draws the base holds (0:
-    // none), or in `saveAt` how many to draw into a new base.
+    // A frame may start from its base: the first draws of the frames before it, drawn once into
+    // a texture of their own. Gives how many of its draws the base holds (0: none), or in
+    // `saveAt` how many to draw into a new base.
     size_t startFromBase(const std::vector<FrameCommand>& commands, size_t& saveAt);
     // The first draw of `a` that may leave other pixels than the same one of `b`: one not hidden
     // in `a` (as markHidden gives them) that differs, or, given `hiddenB`, one hidden in only one
@@ -171,7 +173,8 @@ private:
     // What the first `count` draws of a frame shade, in frames, with skipping.
     double drawnCover(const std::vector<FrameCommand>& commands, size_t count) const;
     bool drawIntoBase(const std::vector<FrameCommand>& commands, size_t count);
-    void drawBase();
+    // Draws the base pixel for pixel, over the frame or the scissored area that is `share` of it.
+    void drawBase(double share);
     void markHidden(std::span<const FrameCommand> commands, std::vector<char>& hidden,
                     std::vector<Rect>& covers, std::vector<int>& coversAbove) const;
     double coverOf(const DrawQuad& quad) const;
