@@ -662,13 +662,15 @@ bool inkKnown(const Texture2D& t) {
 
 }  // namespace
 
-void GlRenderer::markHidden(std::span<const FrameCommand> commands, std::vector<char>& hidden,
-                            std::vector<Rect>& covers, std::vector<int>& coversAbove) const {
+GlRenderer::Marks GlRenderer::markHidden(std::span<const FrameCommand> commands) const {
     using Kind = FrameCommand::Kind;
+    Marks marks;
+    std::vector<char>& hidden = marks.hidden;
+    std::vector<int>& coversAbove = marks.coversAbove;
     hidden.assign(commands.size(), 0);
     coversAbove.assign(commands.size(), 0);
     const Rect surface(0, 0, _frame.design.width, _frame.design.height);
-    covers.clear();
+    std::vector<Rect> covers;
     // Walking back, the open clips: true while inside a clip's mask part.
     std::vector<bool> clips;
     for (size_t i = commands.size(); i-- > 0;) {
@@ -732,6 +734,10 @@ void GlRenderer::markHidden(std::span<const FrameCommand> commands, std::vector<
             }
         }
     }
+    // The pixels wholly inside each cover: those its rasterising is sure to reach.
+    marks.covers.reserve(covers.size());
+    for (const Rect& r : covers) marks.covers.push_back(framePixels(r, true));
+    return marks;
 }
 
 double GlRenderer::coverOf(const DrawQuad& q) const {
@@ -834,15 +840,11 @@ size_t GlRenderer::firstOtherDraw(std::span<const FrameCommand> a, const std::ve
 size_t GlRenderer::startFromBase(const std::vector<FrameCommand>& commands, size_t& saveAt) {
     using Kind = FrameCommand::Kind;
     saveAt = 0;
-    std::vector<char> hidden;
-    std::vector<Rect> covers;
-    std::vector<int> coversAbove;
     const size_t n = _baseCommands.size();
     if (_baseValid && n <= commands.size() && _baseClear == _frameClear && _baseWidth == _frame.width &&
         _baseHeight == _frame.height) {
         const std::span<const FrameCommand> run(commands.data(), n);
-        markHidden(run, hidden, covers, coversAbove);
-        if (firstOtherDraw(run, hidden, _baseCommands, &_baseHidden) == n) {
+        if (firstOtherDraw(run, markHidden(run).hidden, _baseCommands, &_baseHidden) == n) {
             for (size_t i = 0; i < n; ++i) {
                 _coverAll += coverOf(commands[i].quad);
                 ++_skippedQuads;
@@ -861,8 +863,7 @@ size_t GlRenderer::startFromBase(const std::vector<FrameCommand>& commands, size
         ++k;
     for (int tries = 0; k > 0; ++tries) {
         const std::span<const FrameCommand> now(commands.data(), k);
-        markHidden(now, hidden, covers, coversAbove);
-        const size_t other = firstOtherDraw(now, hidden, {_lastCommands.data(), k}, nullptr);
+        const size_t other = firstOtherDraw(now, markHidden(now).hidden, {_lastCommands.data(), k}, nullptr);
         if (other == k) break;
         k = tries < 4 ? other : 0;  // a shorter run hides less: checked again
     }
@@ -871,18 +872,13 @@ size_t GlRenderer::startFromBase(const std::vector<FrameCommand>& commands, size
 }
 
 double GlRenderer::drawnCover(const std::vector<FrameCommand>& commands, size_t count) const {
-    std::vector<char> hidden;
-    std::vector<Rect> covers;
-    std::vector<int> coversAbove;
-    markHidden(commands, hidden, covers, coversAbove);
-    std::vector<ScissorBox> coverPixels, pieces;
-    coverPixels.reserve(covers.size());
-    for (const Rect& r : covers) coverPixels.push_back(framePixels(r, true));
+    const Marks marks = markHidden(commands);
+    std::vector<ScissorBox> pieces;
     double cover = 0;
     for (size_t i = 0; i < count; ++i)
-        if (hidden[i] != 1)
-            cover +=
-                coverOf(commands[i].quad) * quadPieces(commands[i].quad, coverPixels, coversAbove[i], pieces);
+        if (marks.hidden[i] != 1)
+            cover += coverOf(commands[i].quad) *
+                     quadPieces(commands[i].quad, marks.covers, marks.coversAbove[i], pieces);
     return cover;
 }
 
@@ -921,9 +917,7 @@ bool GlRenderer::drawIntoBase(const std::vector<FrameCommand>& commands, size_t 
     _frame.fbo = frameFbo;
     bindSurface(_frame);
     _baseCommands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(count));
-    std::vector<Rect> covers;
-    std::vector<int> coversAbove;
-    markHidden(_baseCommands, _baseHidden, covers, coversAbove);
+    _baseHidden = markHidden(_baseCommands).hidden;
     _baseClear = _frameClear;
     _baseValid = true;
     ++_baseSaves;
@@ -949,15 +943,9 @@ void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t 
                               const std::vector<ScissorBox>& areas) {
     using Kind = FrameCommand::Kind;
     const std::span<const FrameCommand> run(commands.data() + begin, end - begin);
-    std::vector<char> hidden;
-    std::vector<Rect> covers;
-    std::vector<int> coversAbove;
-    markHidden(run, hidden, covers, coversAbove);
-    // The pixels wholly inside each cover: those its rasterising is sure to reach.
-    std::vector<ScissorBox> coverPixels;
-    coverPixels.reserve(covers.size());
+    const Marks marks = markHidden(run);
+    const std::vector<char>& hidden = marks.hidden;
     const float fsx = _frame.width / _frame.design.width, fsy = _frame.height / _frame.design.height;
-    for (const Rect& r : covers) coverPixels.push_back(framePixels(r, true));
     std::vector<ScissorBox> pieces;
     // One pass a changed area (or one over the whole frame): the draws that reach it, scissored.
     const size_t passes = std::max<size_t>(1, areas.size());
@@ -987,7 +975,7 @@ void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t 
                     if (hidden[i] == 1) {
                         if (first) ++_skippedQuads;
                     } else if (areas.empty() || c.clipDepth > 0 || c.box.intersectsRect(area)) {
-                        const float kept = quadPieces(c.quad, coverPixels, coversAbove[i], pieces);
+                        const float kept = quadPieces(c.quad, marks.covers, marks.coversAbove[i], pieces);
                         if (kept <= 0) {
                             if (first) ++_skippedQuads;
                         } else {

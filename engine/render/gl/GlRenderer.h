@@ -154,9 +154,6 @@ private:
     int diffWithLastFrame(const std::vector<FrameCommand>& now, std::vector<Rect>& boxes) const;
     std::vector<ScissorBox> changedAreas(const std::vector<Rect>& boxes) const;
     void clearFrame(const Color4B& color);
-    // Marks the quads that change no pixel (1) and those that hide what lies under them (2); the
-    // covers are the boxes of the latter and the solid parts of pictures with soft edges, and a
-    // quad's count of them those drawn after it.
     // Plays commands[begin, end) of the kept frame, in the changed areas only if any (then each
     // area starts from the base when `begin` is past 0, else from the clear colour).
     void playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
@@ -172,11 +169,17 @@ private:
                                  std::span<const FrameCommand> b, const std::vector<char>* hiddenB);
     // What the first `count` draws of a frame shade, in frames, with skipping.
     double drawnCover(const std::vector<FrameCommand>& commands, size_t count) const;
+    // Draws the first `count` draws into the base texture (made at the frame's size) and keeps them.
     bool drawIntoBase(const std::vector<FrameCommand>& commands, size_t count);
     // Draws the base pixel for pixel, over the frame or the scissored area that is `share` of it.
     void drawBase(double share);
-    void markHidden(std::span<const FrameCommand> commands, std::vector<char>& hidden,
-                    std::vector<Rect>& covers, std::vector<int>& coversAbove) const;
+    struct Marks {
+        std::vector<char> hidden;        // 1: changes no pixel; 2: hides what lies under it
+        std::vector<ScissorBox> covers;  // the pixels wholly inside what hides: the boxes of the
+                                         // latter and the solid parts of pictures with soft edges
+        std::vector<int> coversAbove;    // a quad's count of the covers drawn after it
+    };
+    Marks markHidden(std::span<const FrameCommand> commands) const;
     double coverOf(const DrawQuad& quad) const;
     // A rectangle of the design in the frame's pixels: every pixel it touches, or only those
     // wholly inside it (`inward`).
