@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Skipping what cannot be seen changes no pixel: the road to the map and the gift list, shot
-with skipping on and off (GLIM_DRAW_HIDDEN=1), give the same pictures byte for byte.
+with skipping on and off (GLIM_DRAW_HIDDEN=1), give the same pictures byte for byte. Home and the
+signing box are shot three frames running, so the last starts from the draws the first two share.
 
     check_hidden.py EXE WORKDIR
 """
@@ -14,6 +15,10 @@ wait 2
 screenshot splash
 wait 6
 screenshot home
+wait 0.1
+screenshot home-2
+wait 0.1
+screenshot home-3
 tap 200 150
 tap 200 150
 wait 5.6
@@ -23,6 +28,10 @@ move 300 440
 move 380 470
 up 446 440
 screenshot signing
+wait 0.1
+screenshot signing-2
+wait 0.1
+screenshot signing-3
 tap 485 345
 wait 5.6
 screenshot map
@@ -42,7 +51,7 @@ def main():
         folder = os.path.join(work, name)
         _, _, lines = run_game(exe, work, name, SCRIPT, ["--screenshots", folder], env=env)
         files = {l["name"]: l["file"] for l in of(lines, "screenshot")}
-        check(len(files) == 6 and all(files.values()), f"{name}: six screenshots written: {files}")
+        check(len(files) == 10 and all(files.values()), f"{name}: ten screenshots written: {files}")
         shots[name] = files
     for shot, path in shots["skipping"].items():
         other = shots["drawing-all"].get(shot)
