@@ -842,7 +842,8 @@ size_t GlRenderer::startFromBase(const std::vector<FrameCommand>& commands, size
     saveAt = 0;
     const size_t n = _baseCommands.size();
     if (_baseValid && n <= commands.size() && _baseClear == _frameClear && _baseWidth == _frame.width &&
-        _baseHeight == _frame.height) {
+        _baseHeight == _frame.height && _baseDesign.width == _frame.design.width &&
+        _baseDesign.height == _frame.design.height) {
         const std::span<const FrameCommand> run(commands.data(), n);
         if (firstOtherDraw(run, markHidden(run).hidden, _baseCommands, &_baseHidden) == n) {
             for (size_t i = 0; i < n; ++i) {
@@ -919,6 +920,7 @@ bool GlRenderer::drawIntoBase(const std::vector<FrameCommand>& commands, size_t 
     _baseCommands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(count));
     _baseHidden = markHidden(_baseCommands).hidden;
     _baseClear = _frameClear;
+    _baseDesign = _frame.design;
     _baseValid = true;
     ++_baseSaves;
     return true;

@@ -234,6 +234,7 @@ private:
     std::vector<char> _baseHidden;
     uint64_t _baseFrames = 0, _baseSaves = 0;
     Color4B _baseClear;
+    Size _baseDesign;  // the same draws on another design size land elsewhere
     bool _baseValid = false;
     bool _keepBase = true;
     unsigned _baseFbo = 0, _baseTexture = 0;
