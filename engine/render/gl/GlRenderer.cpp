@@ -312,16 +312,7 @@ void GlRenderer::warmUp() {
     applyClipState(s);
 
     auto quad = [&](unsigned texture, const BlendFunc& b, bool opaque = false) {
-        flush();
-        _batchTexture = texture;
-        _batchBlend = b;
-        _batchOpaque = opaque;
-        const Vertex v[4] = {{0, 0, 0, 1, 255, 255, 255, 255},
-                             {4, 0, 1, 1, 255, 255, 255, 255},
-                             {0, 4, 0, 0, 255, 255, 255, 255},
-                             {4, 4, 1, 0, 255, 255, 255, 255}};
-        _vertices.insert(_vertices.end(), v, v + 4);
-        flush();
+        drawWholeSurface(texture, b, opaque);
     };
     const BlendFunc blends[] = {BlendFunc::ALPHA_NON_PREMULTIPLIED,
                                 BlendFunc::ALPHA_PREMULTIPLIED,
@@ -914,11 +905,10 @@ bool GlRenderer::drawIntoBase(const std::vector<FrameCommand>& commands, size_t 
     _frame.fbo = _baseFbo;
     bindSurface(_frame);
     clearFrame(_frameClear);
-    playCommands(commands, 0, count, {});
+    _baseHidden = playCommands(commands, 0, count, {});
     _frame.fbo = frameFbo;
     bindSurface(_frame);
     _baseCommands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(count));
-    _baseHidden = markHidden(_baseCommands).hidden;
     _baseClear = _frameClear;
     _baseDesign = _frame.design;
     _baseValid = true;
@@ -927,25 +917,31 @@ bool GlRenderer::drawIntoBase(const std::vector<FrameCommand>& commands, size_t 
 }
 
 void GlRenderer::drawBase(double share) {
+    drawWholeSurface(_baseTexture, BlendFunc(), true);
+    _coverDrawn += share;  // each pixel a texel copied
+}
+
+void GlRenderer::drawWholeSurface(unsigned texture, const BlendFunc& b, bool opaque) {
+    const Surface* s = current();
+    if (!s) return;
     flush();
-    const float w = _frame.design.width, h = _frame.design.height;
-    _batchTexture = _baseTexture;
-    _batchBlend = BlendFunc();
-    _batchOpaque = true;
+    const float w = s->design.width, h = s->design.height;
+    _batchTexture = texture;
+    _batchBlend = b;
+    _batchOpaque = opaque;
     const Vertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
                          {w, 0, 1, 0, 255, 255, 255, 255},
                          {0, h, 0, 1, 255, 255, 255, 255},
                          {w, h, 1, 1, 255, 255, 255, 255}};
     _vertices.insert(_vertices.end(), v, v + 4);
     flush();
-    _coverDrawn += share;  // each pixel a texel copied
 }
 
-void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
-                              const std::vector<ScissorBox>& areas) {
+std::vector<char> GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t begin,
+                                           size_t end, const std::vector<ScissorBox>& areas) {
     using Kind = FrameCommand::Kind;
     const std::span<const FrameCommand> run(commands.data() + begin, end - begin);
-    const Marks marks = markHidden(run);
+    Marks marks = markHidden(run);
     const std::vector<char>& hidden = marks.hidden;
     const float fsx = _frame.width / _frame.design.width, fsy = _frame.height / _frame.design.height;
     std::vector<ScissorBox> pieces;
@@ -1000,6 +996,7 @@ void GlRenderer::playCommands(const std::vector<FrameCommand>& commands, size_t 
         }
         flush();
     }
+    return std::move(marks.hidden);
 }
 
 namespace {

@@ -155,9 +155,10 @@ private:
     std::vector<ScissorBox> changedAreas(const std::vector<Rect>& boxes) const;
     void clearFrame(const Color4B& color);
     // Plays commands[begin, end) of the kept frame, in the changed areas only if any (then each
-    // area starts from the base when `begin` is past 0, else from the clear colour).
-    void playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
-                      const std::vector<ScissorBox>& areas);
+    // area starts from the base when `begin` is past 0, else from the clear colour); gives the
+    // draws' marks of what is hidden.
+    std::vector<char> playCommands(const std::vector<FrameCommand>& commands, size_t begin, size_t end,
+                                   const std::vector<ScissorBox>& areas);
     // A frame may start from its base: the first draws of the frames before it, drawn once into
     // a texture of their own. Gives how many of its draws the base holds (0: none), or in
     // `saveAt` how many to draw into a new base.
@@ -173,6 +174,9 @@ private:
     bool drawIntoBase(const std::vector<FrameCommand>& commands, size_t count);
     // Draws the base pixel for pixel, over the frame or the scissored area that is `share` of it.
     void drawBase(double share);
+    // A quad over the whole of the current surface with a texture of GL's own, its first row at
+    // the surface's foot.
+    void drawWholeSurface(unsigned texture, const BlendFunc& blend, bool opaque);
     struct Marks {
         std::vector<char> hidden;        // 1: changes no pixel; 2: hides what lies under it
         std::vector<ScissorBox> covers;  // the pixels wholly inside what hides: the boxes of the
